@@ -58,6 +58,22 @@ engine::CompareSettings Settings(bool allOptions) {
   return settings;
 }
 
+// How many passes of rated pairs the bounds ruled out, and how the work was dealt.
+void ReportStats(const engine::ComparisonStats& stats, int64_t pairs, benchmark::State& state) {
+  const double passes =
+      static_cast<double>(stats.passesSkippedByBucket + stats.passesSkippedForEveryPass +
+                          stats.passesSkippedByBlocks + stats.passesSummed);
+  auto share = [&](int64_t part) { return passes > 0 ? part / passes : 0.0; };
+  state.counters["skip_bucket"] = share(stats.passesSkippedByBucket);
+  state.counters["skip_every_pass"] = share(stats.passesSkippedForEveryPass);
+  state.counters["skip_blocks"] = share(stats.passesSkippedByBlocks);
+  state.counters["summed"] = share(stats.passesSummed);
+  state.counters["pieces"] = static_cast<double>(stats.pieces);
+  state.counters["largest_piece_share"] =
+      static_cast<double>(stats.largestPiece) / std::max<int64_t>(1, pairs);
+  state.counters["longest_delivery_ms"] = stats.longestDelivery * 1000;
+}
+
 template <bool kReference>
 void CompareBenchmark(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -68,12 +84,14 @@ void CompareBenchmark(benchmark::State& state) {
   CountingSink sink;
   for (auto _ : state) {
     engine::ComparisonCounters counters;
+    engine::ComparisonStats stats;
     sink.accepted = 0;
     if (kReference)
       engine::ComparePairsReference(space, Settings(allOptions), noStop, sink, counters);
     else
-      engine::ComparePairs(space, Settings(allOptions), noStop, sink, counters);
+      engine::ComparePairs(space, Settings(allOptions), noStop, sink, counters, 0, &stats);
     state.counters["pairs_found"] = static_cast<double>(sink.accepted);
+    if (!kReference) ReportStats(stats, space.PairCount(), state);
   }
   state.SetItemsProcessed(state.iterations() * space.PairCount());
 }
@@ -83,10 +101,26 @@ void BM_CompareAllCores(benchmark::State& state) { CompareBenchmark<false>(state
 void BM_CompareAllCores100k(benchmark::State& state) { CompareBenchmark<false>(state); }
 void BM_CompareAllCoresAllOptions100k(benchmark::State& state) { CompareBenchmark<false>(state); }
 
-BENCHMARK(BM_CompareReference)->Args({20000, 0})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_CompareAllCores)->Args({20000, 0})->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_CompareAllCores100k)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_CompareAllCoresAllOptions100k)->Args({100000, 1})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CompareReference)
+    ->Args({20000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareAllCores)
+    ->Args({20000, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareAllCores100k)
+    ->Args({100000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareAllCoresAllOptions100k)
+    ->Args({100000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCH_RATIO(CompareSpeedup, "BM_CompareReference", "BM_CompareAllCores",
             "comparisons, 20,000 entries, no options: plain loops / all cores (goal >= 100)");

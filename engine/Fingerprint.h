@@ -75,8 +75,7 @@ EntryRef GetOrBuildEntry(FingerprintCache& cache, PictureServices& services, Sig
 
 // The same into a record of the caller's.
 bool GetOrBuildEntry(FingerprintCache& cache, PictureServices& services, SignatureRule rule,
-                     const std::wstring& path, const platform::DirEntry& found,
-                     ImageEntry& entry);
+                     const std::wstring& path, const platform::DirEntry& found, ImageEntry& entry);
 
 // "Cache: <count> <size of that many records>" for the main frame's status bar.
 std::wstring CacheStatusText(const FingerprintCache& cache);

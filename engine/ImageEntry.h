@@ -48,8 +48,9 @@ struct ImageEntry {
   Signature signatureMirror;   // row r of signature stands as row 63 - r
   int32_t brightness;          // mean grey as a percentage, 0..99
   int32_t source;              // FingerprintSource
-  int32_t thumbDataSize;       // embedded thumbnail size as the decoder reports it; 3 from the cache route
-  float aspect;                // width / height
+  int32_t
+      thumbDataSize;  // embedded thumbnail size as the decoder reports it; 3 from the cache route
+  float aspect;       // width / height
   int32_t hasAlpha;
   int32_t width;
   uint64_t lastWrite;  // 100-ns ticks since 1601, from the directory entry

@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "comparewindow/ResultColumns.h"
 #include "engine/ComparisonPhase.h"
@@ -72,11 +73,11 @@ TEST(ComparisonPhase, FastEqualsReferenceForEveryOptionAndMode) {
         CollectingSink reference, fast;
         engine::ComparisonCounters referenceCounts, fastCounts;
         // Any kernel gives the plain loop's sums; the fastest keeps the test quick.
-        ASSERT_TRUE(engine::ComparePairsReference(space, settings, noStop, reference, referenceCounts,
-                                                  engine::BestSadKernel()));
+        ASSERT_TRUE(engine::ComparePairsReference(space, settings, noStop, reference,
+                                                  referenceCounts, engine::BestSadKernel()));
         ASSERT_TRUE(engine::ComparePairs(space, settings, noStop, fast, fastCounts, 3));
-        SCOPED_TRACE(testing::Message() << "T " << threshold << " options " << bits << " two sets "
-                                        << twoSets);
+        SCOPED_TRACE(testing::Message()
+                     << "T " << threshold << " options " << bits << " two sets " << twoSets);
         EXPECT_EQ(fastCounts, referenceCounts);
         ASSERT_EQ(fast.pairs.size(), reference.pairs.size());
         for (size_t k = 0; k < fast.pairs.size(); ++k)
@@ -104,11 +105,20 @@ TEST(ComparisonPhase, PlantedCopiesAreFoundWithTheirMarks) {
     auto it = found.find({&set.entries[copy.original], &set.entries[copy.copy]});
     ASSERT_NE(it, found.end()) << copy.original << " " << copy.copy;
     switch (copy.kind) {
-      case testsupport::CopyKind::Negative: EXPECT_EQ(it->second.negative, 1); break;
-      case testsupport::CopyKind::Turned180: EXPECT_EQ(it->second.rotation, 180); break;
-      case testsupport::CopyKind::TurnedQuarter: EXPECT_NE(it->second.rotation, 0); break;
-      case testsupport::CopyKind::Mirrored: EXPECT_EQ(it->second.flip, 1); break;
-      case testsupport::CopyKind::Similar: break;
+      case testsupport::CopyKind::Negative:
+        EXPECT_EQ(it->second.negative, 1);
+        break;
+      case testsupport::CopyKind::Turned180:
+        EXPECT_EQ(it->second.rotation, 180);
+        break;
+      case testsupport::CopyKind::TurnedQuarter:
+        EXPECT_NE(it->second.rotation, 0);
+        break;
+      case testsupport::CopyKind::Mirrored:
+        EXPECT_EQ(it->second.flip, 1);
+        break;
+      case testsupport::CopyKind::Similar:
+        break;
     }
   }
 }
@@ -134,10 +144,23 @@ TEST(ComparisonPhase, CountsFollowTheOptions) {
   const std::vector<Case> cases = {
       {"one picture", {50}, false, 0, Options(90, false, false, false), 0, 0, 0},
       // 6 pairs, m = 4 x 2 x 2; all alike, so every pair is rated and matches.
-      {"four with all options", {50, 50, 50, 50}, false, 0, Options(90, true, true, true), 96, 96, 0},
+      {"four with all options",
+       {50, 50, 50, 50},
+       false,
+       0,
+       Options(90, true, true, true),
+       96,
+       96,
+       0},
       // 3 x 5 pairs; gate 1 fails everywhere, negative search off: m1 each.
-      {"three against five", {10, 10, 10, 60, 60, 60, 60, 60}, true, 3,
-       Options(90, false, false, false), 15, 15, 15},
+      {"three against five",
+       {10, 10, 10, 60, 60, 60, 60, 60},
+       true,
+       3,
+       Options(90, false, false, false),
+       15,
+       15,
+       15},
       // Rotation only: a pair failing gate 1 adds 4 and 4.
       {"rotation only", {10, 60}, false, 0, Options(90, true, false, false), 4, 4, 4},
       // T = 90 tolerates 3: 40/43 is rated, 40/44 is not.
@@ -177,9 +200,100 @@ TEST(ComparisonPhase, StopEndsBothLoops) {
   const std::atomic<int> stop{1};
   CollectingSink sink;
   engine::ComparisonCounters counts;
-  EXPECT_FALSE(engine::ComparePairsReference({entries, false, 0}, Options(90, 0, 0, 0), stop, sink, counts));
+  EXPECT_FALSE(
+      engine::ComparePairsReference({entries, false, 0}, Options(90, 0, 0, 0), stop, sink, counts));
   EXPECT_FALSE(engine::ComparePairs({entries, false, 0}, Options(90, 0, 0, 0), stop, sink, counts));
   EXPECT_TRUE(sink.pairs.empty());
+}
+
+// A stop at seeded moments of the comparison keeps every pair of the work
+// finished before it, once each and in loop order, and never a pair the
+// reference rejects. With one thread the finished work is a prefix of the
+// loops, so the list is exactly the reference's pairs of that prefix.
+class StoppingSink : public CollectingSink {
+ public:
+  StoppingSink(std::atomic<int>& stop, int64_t stopAt) : stop_(stop), stopAt_(stopAt) {}
+  void Progress(int64_t done) override {
+    if (done >= stopAt_) stop_.store(1);
+  }
+
+ private:
+  std::atomic<int>& stop_;
+  int64_t stopAt_;
+};
+
+TEST(ComparisonPhase, StopKeepsThePairsOfFinishedWork) {
+  testsupport::SyntheticOptions options;
+  options.count = 1500;
+  options.duplicateShare = 0.2;
+  options.seed = 5;
+  const auto set = testsupport::MakeSyntheticEntries(options);
+  const auto entries = Pointers(set.entries);
+  const CompareSettings settings = Options(85, true, true, true);
+  const engine::PairSpace space{entries, false, 0};
+  const std::atomic<int> noStop{0};
+  CollectingSink reference;
+  engine::ComparisonCounters referenceCounts;
+  ASSERT_TRUE(engine::ComparePairsReference(space, settings, noStop, reference, referenceCounts,
+                                            engine::BestSadKernel()));
+  auto loopIndex = [&](const MatchPair& p) {
+    return space.IndexOf(static_cast<size_t>(p.first - &set.entries[0]),
+                         static_cast<size_t>(p.second - &set.entries[0]));
+  };
+  std::mt19937 random(17);
+  int stopped = 0;
+  for (int threads : {1, 2, 3}) {
+    for (int trial = 0; trial < 8; ++trial) {
+      std::atomic<int> stop{0};
+      const int64_t stopAt =
+          static_cast<int64_t>(random() % static_cast<uint32_t>(referenceCounts.done));
+      StoppingSink sink(stop, stopAt);
+      engine::ComparisonCounters counts;
+      engine::ComparisonStats stats;
+      if (engine::ComparePairs(space, settings, stop, sink, counts, threads, &stats)) continue;
+      ++stopped;
+      SCOPED_TRACE(testing::Message() << threads << " threads, stop at " << stopAt);
+      auto finished = [&](int64_t at) {
+        for (const auto& range : stats.finished)
+          if (at >= range.begin && at < range.end) return true;
+        return false;
+      };
+      // The list is the reference's pairs within the finished work, in loop order.
+      std::vector<MatchPair> expected;
+      for (const MatchPair& p : reference.pairs)
+        if (finished(loopIndex(p))) expected.push_back(p);
+      ASSERT_EQ(sink.pairs.size(), expected.size());
+      for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_TRUE(SamePair(sink.pairs[k], expected[k])) << k;
+      if (threads == 1) EXPECT_LE(stats.finished.size(), 1u) << "one thread finishes a prefix";
+    }
+  }
+  EXPECT_GE(stopped, 12) << "the stops came too late to test anything";
+}
+
+// Work is dealt by pairs: no piece holds more than about 1 / (8 N) of them,
+// however long the first rows are.
+TEST(ComparisonPhase, PiecesStaySmallForEveryThreadCount) {
+  testsupport::SyntheticOptions options;
+  options.count = 700;
+  const auto set = testsupport::MakeSyntheticEntries(options);
+  const auto entries = Pointers(set.entries);
+  const std::atomic<int> noStop{0};
+  for (int threads : {1, 2, 3, 5}) {
+    for (bool twoSets : {false, true}) {
+      const engine::PairSpace space{entries, twoSets, twoSets ? 200u : 0u};
+      CollectingSink sink;
+      engine::ComparisonCounters counts;
+      engine::ComparisonStats stats;
+      ASSERT_TRUE(engine::ComparePairs(space, Options(90, false, false, false), noStop, sink,
+                                       counts, threads, &stats));
+      EXPECT_LE(stats.largestPiece, space.PairCount() / (8 * threads)) << threads;
+      ASSERT_EQ(stats.finished.size(), 1u);
+      EXPECT_EQ(stats.finished[0].begin, 0);
+      EXPECT_EQ(stats.finished[0].end, space.PairCount());
+      EXPECT_GE(stats.pieces, 8 * threads);
+    }
+  }
 }
 
 TEST(RunTexts, TimesAndReplacements) {
@@ -212,9 +326,10 @@ TEST(ResultColumns, CellTextsAndOrder) {
   right.width = 100, right.height = 200, right.fileSize = 999;
   const MatchPair pair{&left, &right, 100, 2, 1, 270, 97};
   const engine::TextLookup texts = [](int id) { return L"<" + std::to_wstring(id) + L">"; };
-  const wchar_t* expected[] = {L"C:\\pics\\A.jpg", L"c:\\pics\\b.jpg", L"100 %", L"97.00 %",
-                               L"640 x 480", L"100 x 200", L"57 %", L"3 %", L"270 \u00b0",
-                               L"<300203>", L"<300201>", L"1.5 KB", L"999 Byte"};
+  const wchar_t* expected[] = {L"C:\\pics\\A.jpg", L"c:\\pics\\b.jpg", L"100 %",    L"97.00 %",
+                               L"640 x 480",       L"100 x 200",       L"57 %",     L"3 %",
+                               L"270 \u00b0",      L"<300203>",        L"<300201>", L"1.5 KB",
+                               L"999 Byte"};
   for (int column = 0; column < comparewindow::kColumnCount; ++column)
     EXPECT_EQ(comparewindow::CellText(pair, column, texts), expected[column]) << column;
   EXPECT_EQ(comparewindow::ColumnTitle(0, texts), L"<2006> (1)");
@@ -244,8 +359,12 @@ class RecordingWindow : public engine::NullSearchWindow {
   std::function<void()> onRow;
   std::mutex mutex;
 
-  std::wstring PathBoxText(engine::PathBox box) override { return box == engine::PathBox::Left ? left : right; }
-  void FieldWarning(engine::PathBox, const std::wstring& message) override { warnings.push_back(message); }
+  std::wstring PathBoxText(engine::PathBox box) override {
+    return box == engine::PathBox::Left ? left : right;
+  }
+  void FieldWarning(engine::PathBox, const std::wstring& message) override {
+    warnings.push_back(message);
+  }
   void SetLine(engine::TextLine line, const std::wstring& text) override {
     lines[static_cast<int>(line)] = text;
     if (onLine) onLine(line, text);
@@ -295,14 +414,14 @@ class SearchRunFolder : public testing::Test {
     for (int i = 0; i < 6; ++i) {
       const int seed = i / 2;  // pairs of near copies
       const int w = 200 + 10 * i;
-      testsupport::WritePng(folder_ / (L"p" + std::to_wstring(i) + L".png"), w, 150, [&](int x, int y) {
-        return testsupport::Pattern(x, y, w, 150, seed);
-      });
+      testsupport::WritePng(folder_ / (L"p" + std::to_wstring(i) + L".png"), w, 150,
+                            [&](int x, int y) { return testsupport::Pattern(x, y, w, 150, seed); });
     }
     window_.right = folder_.path();
   }
 
-  std::unique_ptr<engine::SearchRun> MakeRun(engine::SearchSpeed speed = engine::SearchSpeed::AllCores) {
+  std::unique_ptr<engine::SearchRun> MakeRun(
+      engine::SearchSpeed speed = engine::SearchSpeed::AllCores) {
     return std::make_unique<engine::SearchRun>(
         window_, cache_, texts_, [] { return std::make_unique<CountingServices>(); }, speed);
   }
@@ -321,7 +440,8 @@ TEST_F(SearchRunFolder, FindsTheNearCopiesAndWritesTheSummary) {
   EXPECT_EQ(window_.sorts, 1);
   EXPECT_NE(window_.lines[0].find(L"<300102>: 3 / <300333>: 15 / <300335>: "), std::wstring::npos)
       << platform::ToUtf8(window_.lines[0]);
-  EXPECT_EQ(window_.lines[2].rfind(L"<300337> 3, <300334> ", 0), 0u) << platform::ToUtf8(window_.lines[2]);
+  EXPECT_EQ(window_.lines[2].rfind(L"<300337> 3, <300334> ", 0), 0u)
+      << platform::ToUtf8(window_.lines[2]);
   EXPECT_EQ(window_.lines[1].rfind(L"<300330>:6  ", 0), 0u) << platform::ToUtf8(window_.lines[1]);
 
   // A second run over the unchanged folder decodes nothing.
@@ -329,7 +449,8 @@ TEST_F(SearchRunFolder, FindsTheNearCopiesAndWritesTheSummary) {
   auto again = MakeRun();
   again->RunSearch(CompareSettings{});
   EXPECT_EQ(window_.rows.size(), 3u);
-  // Collection still asks the decoder whether each file is a picture; fingerprints come from the cache.
+  // Collection still asks the decoder whether each file is a picture; fingerprints come from the
+  // cache.
   EXPECT_EQ(CountingServices::opened - openedFirst, 6);
 }
 
