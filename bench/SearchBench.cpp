@@ -10,6 +10,7 @@
 #include <vips/vips.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "bench/BenchReport.h"
 #include "engine/ComparisonPhase.h"
 #include "engine/FingerprintPhase.h"
+#include "engine/SignatureBound.h"
 #include "platform/Text.h"
 #include "tests/support/SyntheticEntries.h"
 
@@ -52,12 +54,6 @@ class CountingSink : public engine::ComparisonSink {
   void Progress(int64_t) override {}
 };
 
-engine::CompareSettings Settings(bool allOptions) {
-  engine::CompareSettings settings;
-  settings.m_search_rotated = settings.m_search_flipped = settings.m_search_negative = allOptions;
-  return settings;
-}
-
 // How many passes of rated pairs the bounds ruled out, and how the work was dealt.
 void ReportStats(const engine::ComparisonStats& stats, int64_t pairs, benchmark::State& state) {
   const double passes =
@@ -74,10 +70,21 @@ void ReportStats(const engine::ComparisonStats& stats, int64_t pairs, benchmark:
   state.counters["longest_delivery_ms"] = stats.longestDelivery * 1000;
 }
 
+engine::CompareSettings SettingsOf(int optionBits) {
+  engine::CompareSettings settings;
+  settings.m_search_rotated = optionBits & 1;
+  settings.m_search_flipped = (optionBits >> 1) & 1;
+  settings.m_search_negative = (optionBits >> 2) & 1;
+  return settings;
+}
+
+// range(0): entries; range(1): options (1 rotated, 2 flipped, 4 negative);
+// range(2), for the phase: threads, 0 for one per processor.
 template <bool kReference>
 void CompareBenchmark(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const bool allOptions = state.range(1) != 0;
+  const engine::CompareSettings settings = SettingsOf(static_cast<int>(state.range(1)));
+  const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0;
   const EntrySet& set = Entries(count);
   const engine::PairSpace space{set.table, false, 0};
   const std::atomic<int> noStop{0};
@@ -87,9 +94,9 @@ void CompareBenchmark(benchmark::State& state) {
     engine::ComparisonStats stats;
     sink.accepted = 0;
     if (kReference)
-      engine::ComparePairsReference(space, Settings(allOptions), noStop, sink, counters);
+      engine::ComparePairsReference(space, settings, noStop, sink, counters);
     else
-      engine::ComparePairs(space, Settings(allOptions), noStop, sink, counters, 0, &stats);
+      engine::ComparePairs(space, settings, noStop, sink, counters, threads, &stats);
     state.counters["pairs_found"] = static_cast<double>(sink.accepted);
     if (!kReference) ReportStats(stats, space.PairCount(), state);
   }
@@ -98,32 +105,101 @@ void CompareBenchmark(benchmark::State& state) {
 
 void BM_CompareReference(benchmark::State& state) { CompareBenchmark<true>(state); }
 void BM_CompareAllCores(benchmark::State& state) { CompareBenchmark<false>(state); }
+void BM_CompareReferenceAllOptions(benchmark::State& state) { CompareBenchmark<true>(state); }
+void BM_CompareAllCoresAllOptions(benchmark::State& state) { CompareBenchmark<false>(state); }
 void BM_CompareAllCores100k(benchmark::State& state) { CompareBenchmark<false>(state); }
 void BM_CompareAllCoresAllOptions100k(benchmark::State& state) { CompareBenchmark<false>(state); }
+void BM_CompareOneThread(benchmark::State& state) { CompareBenchmark<false>(state); }
+void BM_CompareTwoThreads(benchmark::State& state) { CompareBenchmark<false>(state); }
+// The passes the bounds rule out, for each option set.
+void BM_CompareOptions(benchmark::State& state) { CompareBenchmark<false>(state); }
+// How the work is dealt with many threads: the largest piece's share.
+void BM_ComparePieces(benchmark::State& state) { CompareBenchmark<false>(state); }
 
 BENCHMARK(BM_CompareReference)
-    ->Args({20000, 0})
+    ->Args({20000, 0, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_CompareAllCores)
-    ->Args({20000, 0})
+    ->Args({20000, 0, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareReferenceAllOptions)
+    ->Args({4000, 7, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareAllCoresAllOptions)
+    ->Args({4000, 7, 0})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_CompareAllCores100k)
-    ->Args({100000, 0})
+    ->Args({100000, 0, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_CompareAllCoresAllOptions100k)
-    ->Args({100000, 1})
+    ->Args({100000, 7, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareOneThread)
+    ->Args({20000, 7, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareTwoThreads)
+    ->Args({20000, 7, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompareOptions)
+    ->ArgsProduct({{20000}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(BM_ComparePieces)
+    ->ArgsProduct({{20000}, {0}, {2, 16, 64}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 BENCH_RATIO(CompareSpeedup, "BM_CompareReference", "BM_CompareAllCores",
             "comparisons, 20,000 entries, no options: plain loops / all cores (goal >= 100)");
+BENCH_RATIO(CompareSpeedupAllOptions, "BM_CompareReferenceAllOptions",
+            "BM_CompareAllCoresAllOptions",
+            "comparisons, 4,000 entries, all options: plain loops / all cores");
+BENCH_RATIO(
+    CompareThreadSpeedup, "BM_CompareOneThread", "BM_CompareTwoThreads",
+    "comparisons, 20,000 entries, all options: one thread / two threads (goal near 2 on 2 cores)");
+
+// How long the phase takes to end after a stop request, in the middle of a
+// 100,000-entry run with all options.
+void BM_CompareStop(benchmark::State& state) {
+  const EntrySet& set = Entries(100000);
+  const engine::PairSpace space{set.table, false, 0};
+  double longest = 0;
+  for (auto _ : state) {
+    std::atomic<int> stop{0};
+    CountingSink sink;
+    engine::ComparisonCounters counters;
+    std::chrono::steady_clock::time_point ended;
+    std::thread run([&] {
+      engine::ComparePairs(space, SettingsOf(7), stop, sink, counters);
+      ended = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto asked = std::chrono::steady_clock::now();
+    stop.store(1);
+    run.join();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(ended - asked).count());
+  }
+  state.counters["stop_ms"] = longest;
+}
+BENCHMARK(BM_CompareStop)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The fingerprint phase.
 const std::vector<std::wstring>& Jpegs() {
@@ -209,6 +285,35 @@ void BM_FingerprintPhaseFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_FingerprintPhaseFromCache)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The bounds on fingerprints of photos rather than generated signatures.
+void BM_CompareBoundOnPhotos(benchmark::State& state) {
+  std::vector<platform::DirEntry> found;
+  const auto list = FileList(found);
+  const std::atomic<int> noStop{0};
+  NoProgress progress;
+  engine::FingerprintCache cache;
+  std::vector<engine::EntryRef> table;
+  engine::FingerprintFiles(list, cache, engine::SignatureRule::ShellFirst,
+                           engine::MakeSystemPictureServices, noStop, progress, table);
+  std::vector<const engine::ImageEntry*> entries;
+  for (const engine::EntryRef& entry : table) entries.push_back(entry.get());
+  const engine::PairSpace space{entries, false, 0};
+  CountingSink sink;
+  for (auto _ : state) {
+    engine::ComparisonCounters counters;
+    engine::ComparisonStats stats;
+    engine::ComparePairs(space, SettingsOf(static_cast<int>(state.range(0))), noStop, sink,
+                         counters, 0, &stats);
+    ReportStats(stats, space.PairCount(), state);
+  }
+}
+BENCHMARK(BM_CompareBoundOnPhotos)
+    ->Arg(0)
+    ->Arg(7)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCH_RATIO(FingerprintPhaseVsFloor, "BM_FingerprintPhase", "BM_DecodeFloorAllCores",
             "fingerprint phase, 100 JPEGs of 12 MP, all cores / decode floor (goal <= 1.10)");
 BENCH_RATIO(CacheSpeedup, "BM_FingerprintPhase", "BM_FingerprintPhaseFromCache",
@@ -222,6 +327,10 @@ void BM_EntryMemory(benchmark::State& state) {
   // The record, the allocation it shares with its reference count, and the table's pointer.
   state.counters["bytes_per_entry"] = static_cast<double>(
       sizeof(engine::ImageEntry) + 2 * sizeof(void*) + sizeof(const engine::ImageEntry*));
+  // What the comparison phase holds for each entry while it runs: the block
+  // sums by index and again beside their brightness bucket, and the bucket's index.
+  state.counters["comparison_bytes_per_entry"] =
+      static_cast<double>(2 * sizeof(engine::BlockSums) + sizeof(size_t));
   // The peak also counts the generator's staging vector, which a run never has; what
   // stays resident once that is gone is what a run's 100,000 records cost.
   state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;

@@ -110,8 +110,8 @@ struct PieceResult {
 
 // One first entry of a piece, with its side of the bounds made when first needed.
 struct FirstRow {
-  size_t i, innerBegin, innerEnd;
-  int brightness;
+  size_t i = 0, innerBegin = 0, innerEnd = 0;
+  int brightness = 0;
   bool boundsMade[2] = {false, false};
   PassBound bounds[2][8];
 };
@@ -231,7 +231,8 @@ class FastComparison {
     sums_.resize(n_);
     std::atomic<size_t> next{0};
     auto sum = [&] {
-      for (size_t from; (from = next.fetch_add(1024)) < n_;)
+      for (size_t from;
+           !stop_.load(std::memory_order_relaxed) && (from = next.fetch_add(1024)) < n_;)
         for (size_t j = from; j < std::min(n_, from + 1024); ++j)
           sums_[j] = SumBlocks(space_.entries[j]->signature);
     };
@@ -478,7 +479,12 @@ class FastComparison {
     for (size_t i = piece.begin.i; i <= piece.end.i && i < outerEnd_; ++i) {
       const size_t begin = i == piece.begin.i ? piece.begin.j : InnerBegin(i);
       const size_t end = i == piece.end.i ? piece.end.j : n_;
-      if (begin < end) rows.push_back({i, begin, end, space_.entries[i]->brightness});
+      if (begin >= end) continue;
+      FirstRow& row = rows.emplace_back();
+      row.i = i;
+      row.innerBegin = begin;
+      row.innerEnd = end;
+      row.brightness = space_.entries[i]->brightness;
     }
     std::vector<Rated> rated;
     for (size_t b = 0; b < buckets_.size(); ++b) {
