@@ -116,56 +116,24 @@ void BM_CompareOptions(benchmark::State& state) { CompareBenchmark<false>(state)
 // How the work is dealt with many threads: the largest piece's share.
 void BM_ComparePieces(benchmark::State& state) { CompareBenchmark<false>(state); }
 
-BENCHMARK(BM_CompareReference)
-    ->Args({20000, 0, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareAllCores)
-    ->Args({20000, 0, 0})
-    ->Iterations(3)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareReferenceAllOptions)
-    ->Args({4000, 7, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareAllCoresAllOptions)
-    ->Args({4000, 7, 0})
-    ->Iterations(3)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareAllCores100k)
-    ->Args({100000, 0, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareAllCoresAllOptions100k)
-    ->Args({100000, 7, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareOneThread)
-    ->Args({20000, 7, 1})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareTwoThreads)
-    ->Args({20000, 7, 2})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_CompareOptions)
-    ->ArgsProduct({{20000}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK(BM_ComparePieces)
-    ->ArgsProduct({{20000}, {0}, {2, 16, 64}})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+// Whole runs, timed by the wall clock.
+void Once(benchmark::internal::Benchmark* b) {
+  b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+void ThreeTimes(benchmark::internal::Benchmark* b) {
+  b->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
+BENCHMARK(BM_CompareReference)->Args({20000, 0, 0})->Apply(Once);
+BENCHMARK(BM_CompareAllCores)->Args({20000, 0, 0})->Apply(ThreeTimes);
+BENCHMARK(BM_CompareReferenceAllOptions)->Args({4000, 7, 0})->Apply(Once);
+BENCHMARK(BM_CompareAllCoresAllOptions)->Args({4000, 7, 0})->Apply(ThreeTimes);
+BENCHMARK(BM_CompareAllCores100k)->Args({100000, 0, 0})->Apply(Once);
+BENCHMARK(BM_CompareAllCoresAllOptions100k)->Args({100000, 7, 0})->Apply(Once);
+BENCHMARK(BM_CompareOneThread)->Args({20000, 7, 1})->Apply(Once);
+BENCHMARK(BM_CompareTwoThreads)->Args({20000, 7, 2})->Apply(Once);
+BENCHMARK(BM_CompareOptions)->ArgsProduct({{20000}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})->Apply(Once);
+BENCHMARK(BM_ComparePieces)->ArgsProduct({{20000}, {0}, {2, 16, 64}})->Apply(Once);
 
 BENCH_RATIO(CompareSpeedup, "BM_CompareReference", "BM_CompareAllCores",
             "comparisons, 20,000 entries, no options: plain loops / all cores (goal >= 100)");
@@ -199,7 +167,7 @@ void BM_CompareStop(benchmark::State& state) {
   }
   state.counters["stop_ms"] = longest;
 }
-BENCHMARK(BM_CompareStop)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CompareStop)->Apply(ThreeTimes);
 
 // The fingerprint phase.
 const std::vector<std::wstring>& Jpegs() {
