@@ -181,7 +181,7 @@ const std::vector<std::wstring>& Jpegs() {
 
 class NoProgress : public engine::FingerprintProgress {
  public:
-  void Progress(size_t, size_t, const std::wstring&) override {}
+  void Progress(const engine::FingerprintStep&) override {}
 };
 
 void BM_DecodeFloorAllCores(benchmark::State& state) {

@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
+#include "platform/Clock.h"
 #include "platform/ComThread.h"
 
 namespace engine {
@@ -20,18 +22,26 @@ bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache
                       std::vector<EntryRef>& table, int threads) {
   // Unchanged files come from the cache here; only the others go to the workers.
   std::vector<EntryRef> slots(files.size());
+  std::vector<char> finished(files.size(), 0);
   std::vector<size_t> toBuild;
   for (size_t i = 0; i < files.size(); ++i) {
     slots[i] = cache.Lookup(*files[i].path, *files[i].found);
-    if (!slots[i]) toBuild.push_back(i);
+    if (slots[i])
+      finished[i] = 1;
+    else
+      toBuild.push_back(i);
   }
 
+  // Made entries wait here until the calling thread takes them into the cache.
+  struct Made {
+    size_t index;
+    EntryRef entry;
+  };
   std::mutex mutex;
   std::condition_variable changed;
+  std::vector<Made> ready;  // guarded by mutex
   std::atomic<size_t> next{0};
-  size_t built = 0;        // guarded by mutex
-  size_t lastBuilt = 0;    // index of the file finished last, guarded by mutex
-  int running = 0;         // workers still at it, guarded by mutex
+  int running = 0;  // workers still at it, guarded by mutex
 
   auto work = [&] {
     try {
@@ -44,9 +54,7 @@ bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache
         const size_t i = toBuild[k];
         EntryRef entry = BuildEntry(*own, rule, *files[i].path, *files[i].found);
         std::lock_guard lock(mutex);
-        slots[i] = std::move(entry);
-        ++built;
-        lastBuilt = i;
+        ready.push_back({i, std::move(entry)});
         changed.notify_all();
       }
     } catch (...) {
@@ -57,32 +65,46 @@ bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache
     changed.notify_all();
   };
 
+  const uint32_t decodeStart = platform::MilliClock();
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), toBuild.size()));
   std::vector<std::thread> workers;
   running = threads;
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
 
-  const size_t fromCache = files.size() - toBuild.size();
-  {
-    std::unique_lock lock(mutex);
-    size_t reported = SIZE_MAX;
-    while (running > 0) {
-      changed.wait_for(lock, std::chrono::milliseconds(50));
-      if (built != reported) {
-        reported = built;
-        const std::wstring& last = *files[built ? lastBuilt : 0].path;
-        lock.unlock();
-        progress.Progress(fromCache + reported, files.size(), last);
-        lock.lock();
-      }
+  FingerprintStep step;
+  step.fileCount = files.size();
+  step.toDecode = toBuild.size();
+  step.decodeStartMs = decodeStart;
+  auto report = [&] {
+    while (step.index < files.size() && finished[step.index]) ++step.index;
+    if (files.empty()) return;
+    step.path = files[std::min(step.index, files.size() - 1)].path;
+    FingerprintStep shown = step;
+    shown.index = std::min(step.index, files.size() - 1);
+    progress.Progress(shown);
+  };
+
+  std::vector<Made> taken;
+  std::unique_lock lock(mutex);
+  for (;;) {
+    if (ready.empty() && running > 0) changed.wait_for(lock, std::chrono::milliseconds(50));
+    taken.swap(ready);
+    const bool done = running == 0 && taken.empty();
+    lock.unlock();
+    for (Made& made : taken) {
+      finished[made.index] = 1;
+      ++step.decoded;
+      if (made.entry) cache.Store(*files[made.index].path, made.entry);
+      slots[made.index] = std::move(made.entry);
     }
+    if (!taken.empty() || done) report();
+    taken.clear();
+    if (done) break;
+    lock.lock();
   }
   for (std::thread& worker : workers) worker.join();
-  if (toBuild.empty() && !files.empty()) progress.Progress(files.size(), files.size(), *files.back().path);
 
-  for (size_t i : toBuild)
-    if (slots[i]) cache.Store(*files[i].path, slots[i]);
   if (stopRequested.load(std::memory_order_relaxed)) return false;
   for (EntryRef& entry : slots)
     if (entry) table.push_back(std::move(entry));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -27,16 +28,30 @@ struct FileToFingerprint {
 using PictureServicesFactory = std::function<std::unique_ptr<PictureServices>()>;
 std::unique_ptr<PictureServices> MakeSystemPictureServices();
 
+// Where the phase stands. index is the first file, in the set's order, that is
+// not finished yet (fileCount - 1 once all are), path that file's path.
+// decoded of toDecode counts only the files that needed decoding: cached ones
+// cost nothing and would make the remaining time look short.
+struct FingerprintStep {
+  size_t index = 0;
+  size_t fileCount = 0;
+  const std::wstring* path = nullptr;
+  size_t decoded = 0;
+  size_t toDecode = 0;
+  uint32_t decodeStartMs = 0;  // the millisecond clock when the decoding began
+};
+
 class FingerprintProgress {
  public:
   virtual ~FingerprintProgress() = default;
-  // Now and then: how many files are through and the last one that was.
-  virtual void Progress(size_t filesDone, size_t fileCount, const std::wstring& lastPath) = 0;
+  // Called on the phase's thread whenever files have been finished.
+  virtual void Progress(const FingerprintStep& step) = 0;
 };
 
-// Appends the entries to table. The cache is used by the calling thread only;
-// each worker thread makes its own picture services. False when a stop request
-// ended the phase early (what was built so far is cached nonetheless).
+// Appends the entries to table. The cache is used by the calling thread only:
+// the workers hand each entry they make to it, and it enters the cache at once,
+// between progress reports. False when a stop request ended the phase early
+// (every entry made so far is in the cache nonetheless).
 bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache& cache,
                       SignatureRule rule, const PictureServicesFactory& services,
                       const std::atomic<int>& stopRequested, FingerprintProgress& progress,

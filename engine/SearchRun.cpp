@@ -40,13 +40,18 @@ class SearchRun::Reporter : public FingerprintProgress, public ComparisonSink {
  public:
   explicit Reporter(SearchRun& run) : run_(run) {}
 
-  void Progress(size_t filesDone, size_t fileCount, const std::wstring& lastPath) override {
+  void Progress(const FingerprintStep& step) override {
     if (!run_.ClockStepChanged()) return;
-    const double f = fileCount ? static_cast<double>(filesDone) / fileCount : 0;
-    std::wstring line = L"Remain: " + RemainingTimeText(f, platform::MilliClock() - run_.phaseStart_) +
-                        platform::FormatText(" / %08d/%08d ", static_cast<int>(filesDone), static_cast<int>(fileCount));
+    const double f = step.fileCount ? static_cast<double>(step.index) / step.fileCount : 0;
+    // Cached files take no time, so only the decoded ones tell what is left.
+    const double decodedShare =
+        step.toDecode ? static_cast<double>(step.decoded) / step.toDecode : 1;
+    std::wstring line =
+        L"Remain: " + RemainingTimeText(decodedShare, platform::MilliClock() - step.decodeStartMs) +
+        platform::FormatText(" / %08d/%08d ", static_cast<int>(step.index),
+                             static_cast<int>(step.fileCount));
     ReplaceAll(line, L"Remain", run_.texts_(kTextRemain));
-    run_.window_.SetLine(TextLine::Detail, line + lastPath);
+    run_.window_.SetLine(TextLine::Detail, line + *step.path);
     run_.window_.SetProgressPosition(static_cast<int>(f * kProgressRange));
     run_.window_.ShowCacheStatus(CacheStatusText(run_.cache_));
   }
@@ -165,11 +170,13 @@ bool SearchRun::FingerprintPhase(const CompareSettings& settings, const FileSet&
   const uint32_t elapsed = platform::MilliClock() - phaseStart_;
   fingerprintMs_ = elapsed;
   std::wstring line =
-      platform::FormatText("IST:%d  ", static_cast<int>(entries_.size())) + SizeText(totalBytes_) + L" // " +
+      platform::FormatText("IST:%d  ", static_cast<int>(entries_.size())) + SizeText(totalBytes_) +
+      L" // " +
       SizeText(static_cast<uint64_t>(PerSecond(static_cast<double>(totalBytes_), elapsed))) +
       L" / sec // " +
-      platform::FormatText("%.1f  / sec // Time %.1f sec", PerSecond(static_cast<double>(entries_.size()), elapsed),
-             elapsed * 0.001);
+      platform::FormatText("%.1f  / sec // Time %.1f sec",
+                           PerSecond(static_cast<double>(entries_.size()), elapsed),
+                           elapsed * 0.001);
   ReplaceAll(line, L"/ sec", texts_(kTextPerSecond));
   ReplaceAll(line, L"Time", texts_(kTextTime));
   ReplaceAll(line, L"IST", texts_(kTextEntries));
@@ -203,7 +210,8 @@ bool SearchRun::ComparePhase(const CompareSettings& settings) {
 }
 
 void SearchRun::SummaryPhase() {
-  window_.SetLine(TextLine::Status, CountText(counters_.done) + L" / " + CountText(totalComparisons_) + L" ");
+  window_.SetLine(TextLine::Status,
+                  CountText(counters_.done) + L" / " + CountText(totalComparisons_) + L" ");
   window_.SetListRedraw(true);
   window_.ProgressDone();
 
@@ -232,8 +240,8 @@ void SearchRun::SummaryPhase() {
   completed_ = true;
 }
 
-SearchController::SearchController(SearchWindow& window, FingerprintCache& cache,
-                                   TextLookup texts, PictureServicesFactory services)
+SearchController::SearchController(SearchWindow& window, FingerprintCache& cache, TextLookup texts,
+                                   PictureServicesFactory services)
     : window_(window), cache_(cache), texts_(std::move(texts)), services_(std::move(services)) {}
 
 SearchController::~SearchController() {
