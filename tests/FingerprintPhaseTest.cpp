@@ -171,9 +171,13 @@ TEST_F(FingerprintPhaseTest, CacheHitsDoNotCountAsDecoded) {
   recorder_.seen.clear();
   ASSERT_TRUE(Run(2, stop));
   ASSERT_FALSE(recorder_.seen.empty());
-  for (const Seen& seen : recorder_.seen) EXPECT_EQ(seen.toDecode, 2u);
+  for (const Seen& seen : recorder_.seen) {
+    EXPECT_EQ(seen.toDecode, 2u);
+    // Files 3 and 8 hold the index back while they are not finished.
+    EXPECT_GE(seen.index, 3u);
+    if (seen.decoded < 2) EXPECT_LE(seen.index, 8u);
+  }
   EXPECT_EQ(recorder_.seen.back().decoded, 2u);
-  EXPECT_LE(recorder_.seen.front().index, 8u);
 }
 
 // A stop keeps what was made up to it.
