@@ -3,12 +3,18 @@
 // or cannot be written, 2 bad arguments.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/CompareSettings.h"
 #include "engine/TextLookup.h"
+
+namespace engine {
+class FingerprintStore;
+}
 
 namespace cli {
 
@@ -27,6 +33,7 @@ int InfoCommand(const Arguments& args);
 int CollectCommand(const Arguments& args);
 int FindCommand(const Arguments& args);
 int RateCommand(const Arguments& args);
+int StoreCommand(const Arguments& args);
 
 // Prints the usage line of a command on standard error and returns 2.
 int UsageError(const std::wstring& message);
@@ -39,5 +46,16 @@ bool ParseNumber(const std::wstring& text, int& value);
 // args[i] is none of them; otherwise 0, or UsageError's status for a bad value.
 std::optional<int> TakePairTestOption(const Arguments& args, size_t& i,
                                       engine::CompareSettings& settings);
+
+// The fingerprint store of find and store: on unless --no-store; --store FILE
+// names another file than the user's; --store-cap MB caps its size.
+struct StoreChoice {
+  bool use = true;
+  std::wstring path;
+  uint64_t capBytes = 2ull << 30;
+};
+std::optional<int> TakeStoreOption(const Arguments& args, size_t& i, StoreChoice& choice);
+// The store, or nothing (said on standard error) when it cannot be used.
+std::unique_ptr<engine::FingerprintStore> OpenStore(const StoreChoice& choice);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include "cli/ConsoleSearchWindow.h"
 #include "comparewindow/ExportDocument.h"
 #include "comparewindow/ResultColumns.h"
+#include "engine/FingerprintStore.h"
 #include "engine/SearchRun.h"
 #include "platform/ComThread.h"
 #include "platform/Console.h"
@@ -71,6 +72,7 @@ int FindCommand(const Arguments& args) {
   Arguments texts;
   std::wstring exportFile;
   int exportType = 0;  // 0: not given, text
+  StoreChoice storeChoice;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
     // The option's value, or nothing when the arguments end here.
@@ -78,6 +80,8 @@ int FindCommand(const Arguments& args) {
       return i + 1 < args.size() ? &args[++i] : nullptr;
     };
     if (const std::optional<int> status = TakePairTestOption(args, i, settings)) {
+      if (*status) return *status;
+    } else if (const std::optional<int> status = TakeStoreOption(args, i, storeChoice)) {
       if (*status) return *status;
     } else if (arg == L"--left") {
       const std::wstring* text = value();
@@ -112,6 +116,8 @@ int FindCommand(const Arguments& args) {
   ConsoleSearchWindow window(left, texts[0], platform::ErrIsTerminal());
   platform::ComThread com;
   engine::FingerprintCache cache;
+  const std::unique_ptr<engine::FingerprintStore> store = OpenStore(storeChoice);
+  cache.AttachStore(store.get());
   engine::SearchRun run(window, cache, lookup);
   g_activeRun.store(&run);
   platform::OnInterrupt(StopActiveRun);

@@ -17,8 +17,11 @@ constexpr wchar_t kUsage[] =
     L"                                               the pair test on two files, and why\n"
     L"  find [--left TEXT] [--similarity N] [--rotated] [--flipped] [--negative]\n"
     L"       [--rule 1|2|3] [--no-subfolders] [--lang CODE]\n"
-    L"       [--export FILE [--format txt|csv|html]] TEXT\n"
-    L"                                               search the folders of TEXT (;-separated)\n";
+    L"       [--export FILE [--format txt|csv|html]]\n"
+    L"       [--store FILE | --no-store] [--store-cap MB] TEXT\n"
+    L"                                               search the folders of TEXT (;-separated)\n"
+    L"  store [--store FILE] [--clear]               the fingerprint store: path, entries, size;\n"
+    L"                                               --clear empties it\n";
 
 int Run(Arguments args) {
   if (args.empty()) return UsageError(L"");
@@ -28,6 +31,7 @@ int Run(Arguments args) {
   if (command == L"collect") return CollectCommand(args);
   if (command == L"rate") return RateCommand(args);
   if (command == L"find") return FindCommand(args);
+  if (command == L"store") return StoreCommand(args);
   if (command == L"--help" || command == L"help") {
     platform::WriteOut(kUsage);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/FingerprintStore.h"
 #include "engine/NumberTexts.h"
 #include "platform/AreaReduction.h"
 
@@ -35,6 +36,16 @@ bool Signed(const platform::AreaReducer& reducer, const std::wstring& path,
 
 }  // namespace
 
+void FillTurnedSignatures(ImageEntry& entry) {
+  for (int r = 0; r < kSignatureSide; ++r) {
+    for (int c = 0; c < kSignatureSide; ++c) {
+      const uint8_t value = entry.signature[kSignatureSide * r + c];
+      entry.signatureQuarter[kSignatureSide * c + (kSignatureSide - 1 - r)] = value;
+      entry.signatureMirror[kSignatureSide * (kSignatureSide - 1 - r) + c] = value;
+    }
+  }
+}
+
 bool ComputeSignature(const platform::Bitmap32& bitmap, ImageEntry& entry) {
   if (bitmap.width != kSignatureSide || bitmap.height != kSignatureSide ||
       bitmap.bits.size() != static_cast<size_t>(kBitmapBytes))
@@ -52,14 +63,7 @@ bool ComputeSignature(const platform::Bitmap32& bitmap, ImageEntry& entry) {
     sum += grey;
   }
 
-  for (int r = 0; r < kSignatureSide; ++r) {
-    for (int c = 0; c < kSignatureSide; ++c) {
-      const uint8_t value = entry.signature[kSignatureSide * r + c];
-      entry.signatureQuarter[kSignatureSide * c + (kSignatureSide - 1 - r)] = value;
-      entry.signatureMirror[kSignatureSide * (kSignatureSide - 1 - r) + c] = value;
-    }
-  }
-
+  FillTurnedSignatures(entry);
   entry.aspect = static_cast<float>(static_cast<double>(entry.width) / entry.height);
   if (sum != 0) entry.brightness = (sum / kSignatureBytes) * 100 / 256;
   return true;
@@ -139,6 +143,24 @@ void FingerprintCache::Store(const std::wstring& path, EntryRef entry) {
   entries_[path] = std::move(entry);
 }
 
+EntryRef FingerprintCache::Obtain(const std::wstring& path, const platform::DirEntry& found,
+                                  SignatureRule rule) {
+  if (EntryRef cached = Lookup(path, found)) return cached;
+  if (!store_) return nullptr;
+  EntryRef stored = store_->Lookup(path, found, rule);
+  if (stored) entries_[path] = stored;
+  return stored;
+}
+
+void FingerprintCache::Keep(const std::wstring& path, EntryRef entry, SignatureRule rule) {
+  if (store_) store_->Add(*entry, rule);
+  entries_[path] = std::move(entry);
+}
+
+void FingerprintCache::FlushStore() {
+  if (store_) store_->Flush(true);
+}
+
 const ImageEntry* FingerprintCache::Find(const std::wstring& path) const {
   auto it = entries_.find(path);
   return it == entries_.end() ? nullptr : it->second.get();
@@ -165,9 +187,9 @@ EntryRef BuildEntry(PictureServices& services, SignatureRule rule, const std::ws
 
 EntryRef GetOrBuildEntry(FingerprintCache& cache, PictureServices& services, SignatureRule rule,
                          const std::wstring& path, const platform::DirEntry& found) {
-  if (EntryRef cached = cache.Lookup(path, found)) return cached;
+  if (EntryRef cached = cache.Obtain(path, found, rule)) return cached;
   EntryRef built = BuildEntry(services, rule, path, found);
-  if (built) cache.Store(path, built);
+  if (built) cache.Keep(path, built, rule);
   return built;
 }
 

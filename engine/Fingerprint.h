@@ -28,6 +28,9 @@ namespace engine {
 //   brightness = trunc(trunc(sum / 4096) x 100 / 256)
 bool ComputeSignature(const platform::Bitmap32& bitmap, ImageEntry& entry);
 
+// The quarter-turned and mirrored signatures from the upright one.
+void FillTurnedSignatures(ImageEntry& entry);
+
 // The decoder route.
 bool BuildFingerprint(PictureServices& services, const std::wstring& path, SignatureRule rule,
                       ImageEntry& entry);
@@ -43,11 +46,24 @@ bool IsImageFile(PictureServices& services, const std::wstring& path);
 // so one picture's record exists once in memory however often it is found.
 using EntryRef = std::shared_ptr<ImageEntry>;
 
+class FingerprintStore;
+
 // Entries by full path (compared code unit by code unit), kept for the life
-// of the compare window so that a second run skips unchanged files. Used by
-// one thread at a time.
+// of the compare window so that a second run skips unchanged files. With a
+// store attached, entries are also kept between program starts: a miss here
+// asks the store, and new entries go to both. Used by one thread at a time.
 class FingerprintCache {
  public:
+  // The store outlives the cache's use of it; nullptr detaches.
+  void AttachStore(FingerprintStore* store) { store_ = store; }
+  FingerprintStore* store() const { return store_; }
+  // Lookup, then the store (a hit there enters the cache).
+  EntryRef Obtain(const std::wstring& path, const platform::DirEntry& found, SignatureRule rule);
+  // Store, and into the store.
+  void Keep(const std::wstring& path, EntryRef entry, SignatureRule rule);
+  // Puts what went to the store on the disk.
+  void FlushStore();
+
   // The cached record of path when its size and last-write time equal those
   // of the directory entry; otherwise nothing.
   EntryRef Lookup(const std::wstring& path, const platform::DirEntry& found) const;
@@ -59,6 +75,7 @@ class FingerprintCache {
 
  private:
   std::map<std::wstring, EntryRef> entries_;
+  FingerprintStore* store_ = nullptr;
 };
 
 // The entry of a file by the rendering routes and the fallback, with size and

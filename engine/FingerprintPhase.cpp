@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/FingerprintStore.h"
 #include "platform/Clock.h"
 #include "platform/ComThread.h"
 
@@ -25,7 +26,7 @@ bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache
   std::vector<char> finished(files.size(), 0);
   std::vector<size_t> toBuild;
   for (size_t i = 0; i < files.size(); ++i) {
-    slots[i] = cache.Lookup(*files[i].path, *files[i].found);
+    slots[i] = cache.Obtain(*files[i].path, *files[i].found, rule);
     if (slots[i])
       finished[i] = 1;
     else
@@ -95,7 +96,7 @@ bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache
     for (Made& made : taken) {
       finished[made.index] = 1;
       ++step.decoded;
-      if (made.entry) cache.Store(*files[made.index].path, made.entry);
+      if (made.entry) cache.Keep(*files[made.index].path, made.entry, rule);
       slots[made.index] = std::move(made.entry);
     }
     if (!taken.empty() || done) report();
@@ -104,8 +105,17 @@ bool FingerprintFiles(std::span<const FileToFingerprint> files, FingerprintCache
     lock.lock();
   }
   for (std::thread& worker : workers) worker.join();
+  cache.FlushStore();
 
   if (stopRequested.load(std::memory_order_relaxed)) return false;
+  // The whole set was seen: the store forgets its files that are gone.
+  if (FingerprintStore* store = cache.store()) {
+    std::vector<const std::wstring*> paths;
+    paths.reserve(files.size());
+    for (const FileToFingerprint& file : files) paths.push_back(file.path);
+    store->DropVanished(paths);
+    store->Flush(true);
+  }
   for (EntryRef& entry : slots)
     if (entry) table.push_back(std::move(entry));
   return true;
