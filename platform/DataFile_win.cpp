@@ -1,5 +1,7 @@
-#include <shlobj.h>
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
 #include <algorithm>
 #include <atomic>
