@@ -165,10 +165,27 @@ bool DataFileReplacement::Commit() {
   bool ok = ok_ && ::FlushFileBuffers(Native(handle_));
   ok = ::CloseHandle(Native(handle_)) && ok;
   handle_ = nullptr;
-  ok = ok && ::MoveFileExW(temp_.c_str(), path_.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) ::DeleteFileW(temp_.c_str());
-  return ok;
+  if (!ok) {
+    ::DeleteFileW(temp_.c_str());
+    return false;
+  }
+  constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (::MoveFileExW(temp_.c_str(), path_.c_str(), kMove)) return true;
+  // A file that another process holds open cannot be replaced, but it can be
+  // renamed: the old content moves aside (its readers keep it) and goes once
+  // they close it.
+  const std::wstring old = temp_ + L".old";
+  if (!::MoveFileExW(path_.c_str(), old.c_str(), kMove)) {
+    ::DeleteFileW(temp_.c_str());
+    return false;
+  }
+  if (!::MoveFileExW(temp_.c_str(), path_.c_str(), kMove)) {
+    ::MoveFileExW(old.c_str(), path_.c_str(), kMove);
+    ::DeleteFileW(temp_.c_str());
+    return false;
+  }
+  ::DeleteFileW(old.c_str());
+  return true;
 }
 
 bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -57,6 +58,17 @@ platform::DirEntry FoundOf(const ImageEntry& entry) {
   return found;
 }
 
+// The samples folder as the system writes paths (wine's shell wants drive paths).
+std::filesystem::path Samples() {
+#ifdef _WIN32
+  std::wstring folder = L"Z:" + platform::FromUtf8(DUPLORA_SAMPLES);
+  std::replace(folder.begin(), folder.end(), L'/', L'\\');
+  return folder;
+#else
+  return DUPLORA_SAMPLES;
+#endif
+}
+
 bool SameBytes(const ImageEntry& a, const ImageEntry& b) {
   return std::memcmp(&a, &b, sizeof(ImageEntry)) == 0;
 }
@@ -104,7 +116,7 @@ TEST_F(StoreTest, HitIsTheFreshEntryByteForByte) {
   {
     auto store = Open();
     ASSERT_TRUE(store);
-    for (const auto& file : std::filesystem::directory_iterator(DUPLORA_SAMPLES)) {
+    for (const auto& file : std::filesystem::directory_iterator(Samples())) {
       const std::wstring path = file.path().wstring();
       const auto found = platform::FileEntry(path);
       ASSERT_TRUE(found);
@@ -322,13 +334,31 @@ TEST_F(StoreTest, TwoWritersShareOneFile) {
   EXPECT_EQ(Hits(*store, 20), 20);
 }
 
+// A clear while another store has the file open: that store goes on with the
+// emptied file, and what it wrote before the clear is gone.
+TEST_F(StoreTest, ClearWhileAnotherStoreIsOpen) {
+  auto open = Open();
+  ASSERT_TRUE(open);
+  for (int i = 0; i < 3; ++i) open->Add(MadeEntry(folder_, i), SignatureRule::FullImage);
+  open->Flush(true);
+  ASSERT_TRUE(FingerprintStore::Clear(path_));
+  open->Add(MadeEntry(folder_, 5), SignatureRule::FullImage);
+  open->Flush(true);
+  EXPECT_EQ(open->size(), 1u);
+  open.reset();
+  auto store = Open();
+  EXPECT_EQ(Hits(*store, 3), 0);
+  EXPECT_EQ(store->size(), 1u);
+  EXPECT_TRUE(notices_.empty());
+}
+
 // The fingerprint phase puts each new entry in the store; a second cache
 // (a second program start) finds them there without decoding.
 TEST_F(StoreTest, SecondStartTakesEntriesFromTheStore) {
   platform::ComThread com;
   std::vector<std::wstring> paths;
   std::vector<platform::DirEntry> found;
-  for (const auto& file : std::filesystem::directory_iterator(DUPLORA_SAMPLES)) {
+  for (const auto& file : std::filesystem::directory_iterator(Samples())) {
     paths.push_back(file.path().wstring());
     found.push_back(*platform::FileEntry(paths.back()));
   }
