@@ -8,11 +8,13 @@
 #include "app/FrameRules.h"
 #include "app/HelpViewer_win.h"
 #include "app/InstanceProbe_win.h"
+#include "app/KeptFingerprints.h"
 #include "app/LangText.h"
 #include "app/MyProfStr.h"
 #include "app/PlaceholderView_win.h"
 #include "app/ProgramInfo.h"
 #include "app/TextIds.h"
+#include "engine/FingerprintStore.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
 #include "resources/resource.h"
@@ -291,6 +293,13 @@ LRESULT CImgCompareMain::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_CLOSE_ASK:
       store.WriteInt(L"Start", L"close_ask", store.ReadInt(L"Start", L"close_ask", 0) ? 0 : 1);
       return 0;
+    case ID_KEEP_FINGERPRINTS:
+      SetKeepFingerprints(!KeepFingerprints(store), store);
+      return 0;
+    case ID_CLEAR_FINGERPRINTS:
+      // A run that uses the store meanwhile goes on with the emptied file.
+      engine::FingerprintStore::Clear(FingerprintStorePath(store));
+      return 0;
     case ID_RESTORE_PLACEMENT:
       RestorePlacement();
       return 0;
@@ -321,6 +330,8 @@ LRESULT CImgCompareMain::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
                     MF_BYCOMMAND | (static_cast<int>(m) == mode ? MF_CHECKED : MF_UNCHECKED));
   ::CheckMenuItem(popup, ID_CLOSE_ASK,
                   MF_BYCOMMAND | (store.ReadInt(L"Start", L"close_ask", 0) ? MF_CHECKED : 0));
+  ::CheckMenuItem(popup, ID_KEEP_FINGERPRINTS,
+                  MF_BYCOMMAND | (KeepFingerprints(store) ? MF_CHECKED : 0));
   for (const UINT command : kHookedCommands)
     ::EnableMenuItem(popup, command, MF_BYCOMMAND | (HasCommandHandler(command) ? 0 : MF_GRAYED));
   // The language items, by position: the item that opens this sub-menu carries a language command

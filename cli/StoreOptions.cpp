@@ -1,5 +1,6 @@
 // The fingerprint store of duplora-cli: where it is, the options that name
 // another or none, and the store command.
+#include "app/KeptFingerprints.h"
 #include "app/MyProfStr.h"
 #include "cli/Commands.h"
 #include "engine/FingerprintStore.h"
@@ -18,13 +19,13 @@ std::optional<std::wstring> DefaultStorePath() {
 #ifdef _WIN32
   // Beside the settings file, as the program keeps it.
   app::Settings().Init();
-  return platform::DataFilePath(app::Settings().SettingsPath(), engine::kStoreFileName);
+  return app::FingerprintStorePath();
 #else
   const auto cache = platform::UserCacheFolder();
   if (!cache) return std::nullopt;
   const std::wstring folder = *cache + L"/duplora";
   platform::MakeFolders(folder);
-  return folder + L"/" + engine::kStoreFileName;
+  return folder + L"/" + app::kFingerprintStoreFile;
 #endif
 }
 

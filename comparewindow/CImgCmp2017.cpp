@@ -6,6 +6,7 @@
 
 #include "app/ImgCompareMain_win.h"
 #include "app/LangText.h"
+#include "app/ProgramInfo.h"
 #include "app/TextIds.h"
 #include "comparewindow/CellEditRules.h"
 #include "comparewindow/FileRename.h"
@@ -433,6 +434,13 @@ void CImgCmp2017::OnStartStop() {
   ShowView();
   RefreshLabels();
   Layout();
+  // The kept fingerprints follow the Options menu from the next search on.
+  if (!controller_.WorkerActive())
+    keptFingerprints_.Prepare(cache_, [this](const std::wstring& text) {
+      OnWindowThread([&] {
+        ::MessageBoxW(hwnd(), text.c_str(), app::ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+      });
+    });
   controller_.OnStartStop(options_.ToCompareSettings());
 }
 

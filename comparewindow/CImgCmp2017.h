@@ -34,6 +34,7 @@
 #include "comparewindow/CompareWindowSettings.h"
 #include "comparewindow/FolderFilesPanel.h"
 #include "comparewindow/ResultActions.h"
+#include "comparewindow/SessionStore.h"
 #include "engine/Fingerprint.h"
 #include "engine/PictureServices.h"
 #include "engine/SearchRun.h"
@@ -204,6 +205,7 @@ class CImgCmp2017 : public platform::DialogWindow,
 
   engine::TextLookup texts_;
   CompareWindowSettings options_;
+  SessionStore keptFingerprints_;   // outlives the cache's use of it
   engine::FingerprintCache cache_;  // for the life of the window, so a second run is quick
   int viewMode_ = kViewResultList;
   bool runningShown_ = false;

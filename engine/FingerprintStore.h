@@ -36,7 +36,6 @@
 namespace engine {
 
 inline constexpr uint64_t kDefaultStoreCapBytes = 2ull << 30;
-inline constexpr wchar_t kStoreFileName[] = L"Duplora-fingerprints.dat";
 
 class FingerprintStore {
  public:

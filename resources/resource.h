@@ -15,6 +15,8 @@
 #define ID_START_MODE_LAST_PLACE 32947  // 2
 #define ID_START_MODE_AS_CLOSED 32948   // 3
 #define ID_CLOSE_ASK 45853
+#define ID_KEEP_FINGERPRINTS 45854
+#define ID_CLEAR_FINGERPRINTS 45855
 #define ID_LANGUAGE_FIRST 43900  // + language id (0 German, 1 English, ...)
 #define ID_LANGUAGE_LAST 43944
 #define ID_RESTORE_PLACEMENT 44444  // posted by the frame to itself once it is created

@@ -19,10 +19,12 @@
 
 #include "app/FramePlugins_win.h"
 #include "app/ImgCompareMain_win.h"
+#include "app/KeptFingerprints.h"
 #include "app/LangText.h"
 #include "app/TextIds.h"
 #include "comparewindow/CImgCmp2017.h"
 #include "comparewindow/PreviewCaptions.h"
+#include "engine/FingerprintStore.h"
 #include "engine/NumberTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -653,6 +655,30 @@ TEST_F(CompareWindow, DroppedFolderIsAppended) {
   ::SendMessageW(field.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);  // frees it
   EXPECT_EQ(field.Text(), L"Z:\\first;Z:\\dropped");
   EXPECT_EQ(field.Entries().front(), L"Z:\\first;Z:\\dropped");
+}
+
+// Fingerprints kept between sessions: off unless chosen, then a window opened
+// later (a new session, with an empty cache) finds them in the store.
+TEST_F(CompareWindow, KeptFingerprintsReachTheStoreWhenChosen) {
+  const std::wstring folder = WritePairs();
+  const std::wstring storePath = app::FingerprintStorePath();
+  Open();
+  Search(folder);
+  EXPECT_FALSE(platform::FileEntry(storePath)) << "no store unless chosen";
+
+  ASSERT_TRUE(app::SetKeepFingerprints(true));
+  Reopen();
+  Search(folder);
+  ASSERT_EQ(ListView_GetItemCount(List()), 3);
+  {
+    auto store = engine::FingerprintStore::Open(storePath, UINT64_MAX, nullptr);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->size(), 6u);
+  }
+  Reopen();
+  Search(folder);
+  EXPECT_EQ(ListView_GetItemCount(List()), 3);
+  ASSERT_TRUE(app::SetKeepFingerprints(false));
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "app/CommandLine.h"
 #include "app/ImgCompareMain_win.h"
 #include "app/InstanceProbe_win.h"
+#include "app/KeptFingerprints.h"
 #include "app/LangText.h"
 #include "app/MessageLoop_win.h"
+#include "engine/FingerprintStore.h"
 #include "resources/resource.h"
 #include "tests/gui/MessagePump.h"
 #include "tests/gui/ShellFixtures.h"
@@ -253,6 +255,40 @@ TEST(MainFrameCommands, OptionsAreStoredAndChecked) {
   EXPECT_TRUE(Checked(menu, ID_CLOSE_ASK));
   ::SendMessageW(frame.hwnd(), WM_COMMAND, ID_CLOSE_ASK, 0);
   EXPECT_EQ(StartValue(L"close_ask"), L"0");
+}
+
+// Keeping fingerprints between sessions is off until chosen, is stored in the
+// main section and shown checked; the clear command empties the store.
+TEST(MainFrameCommands, KeptFingerprintsItemAndClear) {
+  guitest::TempSettings settings;
+  app::CImgCompareMain frame;
+  ASSERT_TRUE(OpenFrame(frame));
+  const HMENU menu = ::GetMenu(frame.hwnd());
+  const auto openMenu = [&] {
+    ::SendMessageW(frame.hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  };
+  openMenu();
+  EXPECT_FALSE(Checked(menu, ID_KEEP_FINGERPRINTS));
+  ::SendMessageW(frame.hwnd(), WM_COMMAND, ID_KEEP_FINGERPRINTS, 0);
+  EXPECT_EQ(app::Settings().ReadString(app::Settings().SettingsName(), L"keep_fingerprints", L""),
+            L"1");
+  openMenu();
+  EXPECT_TRUE(Checked(menu, ID_KEEP_FINGERPRINTS));
+  ::SendMessageW(frame.hwnd(), WM_COMMAND, ID_KEEP_FINGERPRINTS, 0);
+  EXPECT_FALSE(app::KeepFingerprints());
+
+  const std::wstring path = app::FingerprintStorePath();
+  {
+    auto store = engine::FingerprintStore::Open(path, UINT64_MAX, nullptr);
+    ASSERT_TRUE(store);
+    engine::ImageEntry entry = engine::EmptyEntry();
+    entry.SetPath(L"C:\\pictures\\one.jpg");
+    entry.width = entry.height = 128;
+    store->Add(entry, engine::SignatureRule::ShellFirst);
+  }
+  EXPECT_EQ(engine::FingerprintStore::Open(path, UINT64_MAX, nullptr)->size(), 1u);
+  ::SendMessageW(frame.hwnd(), WM_COMMAND, ID_CLEAR_FINGERPRINTS, 0);
+  EXPECT_EQ(engine::FingerprintStore::Open(path, UINT64_MAX, nullptr)->size(), 0u);
 }
 
 // Export, magnifier and translation editor are handlers of other parts;
