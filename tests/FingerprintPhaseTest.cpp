@@ -175,7 +175,9 @@ TEST_F(FingerprintPhaseTest, CacheHitsDoNotCountAsDecoded) {
     EXPECT_EQ(seen.toDecode, 2u);
     // Files 3 and 8 hold the index back while they are not finished.
     EXPECT_GE(seen.index, 3u);
-    if (seen.decoded < 2) EXPECT_LE(seen.index, 8u);
+    if (seen.decoded < 2) {
+      EXPECT_LE(seen.index, 8u);
+    }
   }
   EXPECT_EQ(recorder_.seen.back().decoded, 2u);
 }
