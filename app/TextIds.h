@@ -103,6 +103,10 @@ inline constexpr int kTextRemoveUnmarked = 300366;     // command 46000
 inline constexpr int kTextCopyOverPartner = 300350;    // command 57641
 inline constexpr int kTextMarkAutomatically = 300351;  // command 5
 inline constexpr int kTextSwapMarks = 300352;          // command 45997
+inline constexpr int kTextHidePair = 300380;           // command 46010
+inline constexpr int kTextShowHiddenPairs = 300381;    // command 46011, a check item
+inline constexpr int kTextUnhidePair = 300382;         // command 46012
+inline constexpr int kTextHiddenPairsCount = 300383;   // "<text>: <count>" after a search
 
 // Translation editor.
 inline constexpr int kTextCheckingMode = 176;

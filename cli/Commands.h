@@ -14,7 +14,8 @@
 
 namespace engine {
 class FingerprintStore;
-}
+class HiddenPairs;
+}  // namespace engine
 
 namespace cli {
 
@@ -34,6 +35,7 @@ int CollectCommand(const Arguments& args);
 int FindCommand(const Arguments& args);
 int RateCommand(const Arguments& args);
 int StoreCommand(const Arguments& args);
+int IgnoreCommand(const Arguments& args);
 
 // Prints the usage line of a command on standard error and returns 2.
 int UsageError(const std::wstring& message);
@@ -57,5 +59,11 @@ struct StoreChoice {
 std::optional<int> TakeStoreOption(const Arguments& args, size_t& i, StoreChoice& choice);
 // The store, or nothing (said on standard error) when it cannot be used.
 std::unique_ptr<engine::FingerprintStore> OpenStore(const StoreChoice& choice);
+
+// The list of pairs judged not similar: --hidden FILE names another than the
+// one beside the user's settings.
+std::optional<int> TakeHiddenPairsOption(const Arguments& args, size_t& i, std::wstring& path);
+// The list (path empty: the user's), or nothing (said on standard error) when it cannot be used.
+std::unique_ptr<engine::HiddenPairs> OpenHiddenPairs(std::wstring path);
 
 }  // namespace cli

@@ -1,16 +1,19 @@
 // duplora-cli find: the whole search on the command line.
 #include <atomic>
 
+#include "app/TextIds.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleSearchWindow.h"
 #include "comparewindow/ExportDocument.h"
 #include "comparewindow/ResultColumns.h"
 #include "engine/FingerprintStore.h"
+#include "engine/HiddenPairs.h"
 #include "engine/SearchRun.h"
 #include "platform/ComThread.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
+#include "platform/Text.h"
 
 namespace cli {
 namespace {
@@ -35,13 +38,18 @@ comparewindow::ExportTable ResultTable(const ConsoleSearchWindow& window,
   return table;
 }
 
-void PrintRows(const comparewindow::ExportTable& table) {
-  for (const std::vector<std::wstring>& row : table.rows) {
+// Hidden pairs (listed with --show-hidden) end with one more field, "hidden".
+void PrintRows(const comparewindow::ExportTable& table, const ConsoleSearchWindow& window,
+               const engine::HiddenPairs* hidden) {
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::wstring>& row = table.rows[r];
     std::wstring line;
     for (size_t column = 0; column < row.size(); ++column) {
       if (column) line += L'\t';
       line += row[column];
     }
+    const engine::MatchPair& pair = *window.rows()[r];
+    if (hidden && hidden->Contains(*pair.first, *pair.second)) line += L"\thidden";
     platform::WriteOut(line + L"\n");
   }
 }
@@ -73,6 +81,8 @@ int FindCommand(const Arguments& args) {
   std::wstring exportFile;
   int exportType = 0;  // 0: not given, text
   StoreChoice storeChoice;
+  std::wstring hiddenPath;
+  bool showHidden = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
     // The option's value, or nothing when the arguments end here.
@@ -83,6 +93,10 @@ int FindCommand(const Arguments& args) {
       if (*status) return *status;
     } else if (const std::optional<int> status = TakeStoreOption(args, i, storeChoice)) {
       if (*status) return *status;
+    } else if (const std::optional<int> status = TakeHiddenPairsOption(args, i, hiddenPath)) {
+      if (*status) return *status;
+    } else if (arg == L"--show-hidden") {
+      showHidden = true;
     } else if (arg == L"--left") {
       const std::wstring* text = value();
       if (!text) return UsageError(L"--left takes a path text");
@@ -119,6 +133,9 @@ int FindCommand(const Arguments& args) {
   const std::unique_ptr<engine::FingerprintStore> store = OpenStore(storeChoice);
   cache.AttachStore(store.get());
   engine::SearchRun run(window, cache, lookup);
+  // Without the list the search goes on and lists every pair.
+  const std::unique_ptr<engine::HiddenPairs> hidden = OpenHiddenPairs(hiddenPath);
+  run.HidePairs(hidden.get(), showHidden);
   g_activeRun.store(&run);
   platform::OnInterrupt(StopActiveRun);
   run.RunSearch(settings);
@@ -128,12 +145,14 @@ int FindCommand(const Arguments& args) {
   if (!run.StopRequested() && !run.completed()) return window.warned() ? 2 : 1;
   // A stopped run keeps and exports the rows found so far, as the window does.
   const comparewindow::ExportTable table = ResultTable(window, lookup);
-  PrintRows(table);
+  PrintRows(table, window, hidden.get());
   const bool exported = exportFile.empty() || WriteExport(table, exportFile, exportType);
   if (run.StopRequested()) return 130;
   for (engine::TextLine line :
        {engine::TextLine::Status, engine::TextLine::Statistics, engine::TextLine::Detail})
     platform::WriteOut(window.line(line) + L"\n");
+  platform::WriteOut(lookup(app::kTextHiddenPairsCount) +
+                     platform::FormatText(": %d\n", run.hiddenFound()));
   return exported ? 0 : 1;
 }
 

@@ -18,10 +18,14 @@ constexpr wchar_t kUsage[] =
     L"  find [--left TEXT] [--similarity N] [--rotated] [--flipped] [--negative]\n"
     L"       [--rule 1|2|3] [--no-subfolders] [--lang CODE]\n"
     L"       [--export FILE [--format txt|csv|html]]\n"
-    L"       [--store FILE | --no-store] [--store-cap MB] TEXT\n"
+    L"       [--store FILE | --no-store] [--store-cap MB]\n"
+    L"       [--hidden FILE] [--show-hidden] TEXT\n"
     L"                                               search the folders of TEXT (;-separated)\n"
     L"  store [--store FILE] [--clear]               the fingerprint store: path, entries, size;\n"
-    L"                                               --clear empties it\n";
+    L"                                               --clear empties it\n"
+    L"  ignore [--hidden FILE] FILE1 FILE2           hide a pair in later searches;\n"
+    L"  ignore [--hidden FILE] --remove FILE1 FILE2  show it again;\n"
+    L"  ignore [--hidden FILE] --list                list the hidden pairs\n";
 
 int Run(Arguments args) {
   if (args.empty()) return UsageError(L"");
@@ -32,6 +36,7 @@ int Run(Arguments args) {
   if (command == L"rate") return RateCommand(args);
   if (command == L"find") return FindCommand(args);
   if (command == L"store") return StoreCommand(args);
+  if (command == L"ignore") return IgnoreCommand(args);
   if (command == L"--help" || command == L"help") {
     platform::WriteOut(kUsage);
     return 0;

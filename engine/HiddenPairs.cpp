@@ -62,7 +62,7 @@ std::string Header() { return std::string(kMagic) + std::to_string(kVersion) + "
 
 std::string Line(bool hide, const HiddenPair& pair) {
   std::string body = hide ? "H" : "S";
-  for (const PictureFile* file : {&pair.first, &pair.second})
+  for (const JudgedFile* file : {&pair.first, &pair.second})
     body += "\t" + std::to_string(file->fileSize) + "\t" + std::to_string(file->lastWrite) + "\t" +
             Escape(file->path);
   char crc[10];
@@ -91,7 +91,7 @@ std::optional<ParsedLine> ParseLine(std::string_view line) {
     start = tab + 1;
   }
   if (fields.size() != 7 || (fields[0] != "H" && fields[0] != "S")) return std::nullopt;
-  PictureFile files[2];
+  JudgedFile files[2];
   for (int k = 0; k < 2; ++k) {
     const auto size = Number(fields[1 + 3 * k]), time = Number(fields[2 + 3 * k]);
     const auto path = Unescape(fields[3 + 3 * k]);
@@ -103,7 +103,7 @@ std::optional<ParsedLine> ParseLine(std::string_view line) {
 
 }  // namespace
 
-HiddenPair MakeHiddenPair(const PictureFile& a, const PictureFile& b) {
+HiddenPair MakeHiddenPair(const JudgedFile& a, const JudgedFile& b) {
   return b < a ? HiddenPair{b, a} : HiddenPair{a, b};
 }
 
@@ -236,11 +236,11 @@ bool HiddenPairs::Change(const std::vector<std::pair<bool, HiddenPair>>& changes
   return true;
 }
 
-bool HiddenPairs::Hide(const PictureFile& a, const PictureFile& b) {
+bool HiddenPairs::Hide(const JudgedFile& a, const JudgedFile& b) {
   return Change({{true, MakeHiddenPair(a, b)}});
 }
 
-bool HiddenPairs::Show(const PictureFile& a, const PictureFile& b) {
+bool HiddenPairs::Show(const JudgedFile& a, const JudgedFile& b) {
   return Change({{false, MakeHiddenPair(a, b)}});
 }
 
@@ -250,7 +250,7 @@ bool HiddenPairs::Moved(const std::wstring& from, const std::wstring& to) {
     std::lock_guard guard(mutex_);
     for (const HiddenPair& pair : pairs_) {
       if (pair.first.path != from && pair.second.path != from) continue;
-      PictureFile first = pair.first, second = pair.second;
+      JudgedFile first = pair.first, second = pair.second;
       if (first.path == from) first.path = to;
       if (second.path == from) second.path = to;
       changes.push_back({false, pair});
@@ -260,13 +260,13 @@ bool HiddenPairs::Moved(const std::wstring& from, const std::wstring& to) {
   return changes.empty() || Change(changes);
 }
 
-bool HiddenPairs::Contains(const PictureFile& a, const PictureFile& b) const {
+bool HiddenPairs::Contains(const JudgedFile& a, const JudgedFile& b) const {
   std::lock_guard guard(mutex_);
   return pairs_.count(MakeHiddenPair(a, b)) != 0;
 }
 
 bool HiddenPairs::Contains(const ImageEntry& a, const ImageEntry& b) const {
-  return Contains(PictureFile::Of(a), PictureFile::Of(b));
+  return Contains(JudgedFile::Of(a), JudgedFile::Of(b));
 }
 
 std::vector<HiddenPair> HiddenPairs::List() const {

@@ -32,19 +32,19 @@ namespace engine {
 inline constexpr wchar_t kHiddenPairsFileName[] = L"Duplora.hidden";
 
 // One file of a pair as it was when the user judged it.
-struct PictureFile {
+struct JudgedFile {
   std::wstring path;
   uint64_t fileSize = 0;
   uint64_t lastWrite = 0;
 
-  static PictureFile Of(const ImageEntry& entry) {
+  static JudgedFile Of(const ImageEntry& entry) {
     return {entry.path, entry.fileSize, entry.lastWrite};
   }
-  auto operator<=>(const PictureFile&) const = default;
+  auto operator<=>(const JudgedFile&) const = default;
 };
 
 struct HiddenPair {
-  PictureFile first, second;  // in a fixed order, whatever order they were hidden in
+  JudgedFile first, second;  // in a fixed order, whatever order they were hidden in
   auto operator<=>(const HiddenPair&) const = default;
 };
 
@@ -56,12 +56,12 @@ class HiddenPairs {
   static std::unique_ptr<HiddenPairs> Open(const std::wstring& path, Notice notice);
 
   // Each writes the change through to the file; false when it could not.
-  bool Hide(const PictureFile& a, const PictureFile& b);
-  bool Show(const PictureFile& a, const PictureFile& b);
+  bool Hide(const JudgedFile& a, const JudgedFile& b);
+  bool Show(const JudgedFile& a, const JudgedFile& b);
   // A file the program renamed or moved: its hidden pairs follow it.
   bool Moved(const std::wstring& from, const std::wstring& to);
 
-  bool Contains(const PictureFile& a, const PictureFile& b) const;
+  bool Contains(const JudgedFile& a, const JudgedFile& b) const;
   bool Contains(const ImageEntry& a, const ImageEntry& b) const;
   std::vector<HiddenPair> List() const;
   size_t size() const;
@@ -90,6 +90,6 @@ class HiddenPairs {
 };
 
 // The pair in the order the file keeps it.
-HiddenPair MakeHiddenPair(const PictureFile& a, const PictureFile& b);
+HiddenPair MakeHiddenPair(const JudgedFile& a, const JudgedFile& b);
 
 }  // namespace engine

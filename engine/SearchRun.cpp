@@ -58,9 +58,14 @@ class SearchRun::Reporter : public FingerprintProgress, public ComparisonSink {
 
   void Accepted(std::span<const MatchPair> pairs) override {
     for (const MatchPair& pair : pairs) {
+      // A hidden pair still counts as found, so the figures stay comparable.
+      ++run_.found_;
+      if (run_.hidden_ && run_.hidden_->Contains(*pair.first, *pair.second)) {
+        run_.window_.ShowHiddenCount(++run_.hiddenFound_);
+        if (!run_.listHidden_) continue;
+      }
       run_.pairs_.push_back(pair);
       run_.window_.AppendRow(run_.pairs_.back());
-      ++run_.found_;
     }
   }
 
@@ -199,6 +204,8 @@ bool SearchRun::ComparePhase(const CompareSettings& settings) {
 
   window_.DeterminateProgress(kProgressRange);
   found_ = 0;
+  hiddenFound_ = 0;
+  window_.ShowHiddenCount(0);
   window_.SetListRedraw(false);
   Reporter progress(*this);
   const bool completed =

@@ -28,6 +28,7 @@
 #include "engine/FileCollector.h"
 #include "engine/Fingerprint.h"
 #include "engine/FingerprintPhase.h"
+#include "engine/HiddenPairs.h"
 #include "engine/SearchWindow.h"
 #include "engine/Similarity.h"
 #include "engine/TextLookup.h"
@@ -48,6 +49,13 @@ class SearchRun {
   void RunSearch(const CompareSettings& settings);
 
   void RequestStop() { stopRequested_.store(1); }
+
+  // Pairs the user judged not similar: left out of the rows, or listed too
+  // when listHidden. Counted either way (hiddenFound).
+  void HidePairs(const HiddenPairs* hidden, bool listHidden) {
+    hidden_ = hidden;
+    listHidden_ = listHidden;
+  }
   bool StopRequested() const { return stopRequested_.load() != 0; }
 
   // What the run found; valid until the run object goes. Rows refer to pairs,
@@ -60,6 +68,8 @@ class SearchRun {
   int64_t unnecessary() const { return counters_.unnecessary; }
   int64_t totalComparisons() const { return totalComparisons_; }
   int32_t found() const { return found_; }
+  // Of the accepted pairs, those the user had hidden.
+  int32_t hiddenFound() const { return hiddenFound_; }
   uint64_t totalBytes() const { return totalBytes_; }
   // Whether the run went through to its summary.
   bool completed() const { return completed_; }
@@ -88,6 +98,9 @@ class SearchRun {
   ComparisonCounters counters_;
   int64_t totalComparisons_ = 0;
   int32_t found_ = 0;
+  const HiddenPairs* hidden_ = nullptr;
+  bool listHidden_ = false;
+  int32_t hiddenFound_ = 0;
   uint64_t totalBytes_ = 0;
   uint32_t phaseStart_ = 0;
   uint32_t lastStep_ = 0;

@@ -5,6 +5,7 @@
 // implement them directly. Requests arrive in the order the run makes them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -52,6 +53,9 @@ class SearchWindow {
 
   // The fingerprint cache line of the main frame's status bar.
   virtual void ShowCacheStatus(const std::wstring& text) = 0;
+
+  // How many of this run's pairs the user had hidden, as they are found.
+  virtual void ShowHiddenCount(int32_t /*count*/) {}
 };
 
 }  // namespace engine

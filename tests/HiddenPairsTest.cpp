@@ -19,10 +19,10 @@
 namespace {
 
 using engine::HiddenPairs;
-using engine::PictureFile;
+using engine::JudgedFile;
 
 // Names in several scripts, and the characters the file's lines are cut at.
-PictureFile File(int k, uint64_t size = 1000) {
+JudgedFile File(int k, uint64_t size = 1000) {
   static const wchar_t* names[] = {L"photo",
                                    L"\u65c5\u884c",
                                    L"\u0444\u043e\u0442\u043e",
@@ -79,7 +79,7 @@ TEST_F(HiddenPairsTest, KeptInEitherOrderUntilAFileChanges) {
   }
   EXPECT_FALSE(pairs->Contains(File(2), File(3)));
   // A new size or a new last-write time makes it a new pair.
-  PictureFile touched = File(1);
+  JudgedFile touched = File(1);
   touched.lastWrite += 1;
   EXPECT_FALSE(pairs->Contains(File(0), touched));
   EXPECT_FALSE(pairs->Contains(File(0), File(1, 999)));
@@ -95,7 +95,7 @@ TEST_F(HiddenPairsTest, RenamedOrMovedFilesTakeTheirPairsAlong) {
   ASSERT_TRUE(pairs->Hide(File(3), File(4)));
   const std::wstring moved = L"/elsewhere/\u65b0\u3057\u3044.jpg";
   ASSERT_TRUE(pairs->Moved(File(0).path, moved));
-  PictureFile renamed = File(0);
+  JudgedFile renamed = File(0);
   renamed.path = moved;
   EXPECT_TRUE(pairs->Contains(renamed, File(1)));
   EXPECT_TRUE(pairs->Contains(File(2), renamed));

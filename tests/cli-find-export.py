@@ -81,7 +81,9 @@ def table_of_text_export(data):
 
 
 def run(command, cwd):
-    return subprocess.run(command, cwd=cwd, capture_output=True)
+    # The user's own settings, store and hidden pairs stay out of it.
+    env = dict(os.environ, XDG_CONFIG_HOME=cwd, XDG_CACHE_HOME=cwd)
+    return subprocess.run(command, cwd=cwd, capture_output=True, env=env)
 
 
 def native_checks(cli, samples):
@@ -89,7 +91,7 @@ def native_checks(cli, samples):
     with tempfile.TemporaryDirectory() as out:
         printed = run([cli] + FIND + [samples], out)
         check(printed.returncode == 0, f"find without --export: status {printed.returncode}")
-        rows = [line.split("\t") for line in printed.stdout.decode("utf-8").splitlines()[:-3]]
+        rows = [line.split("\t") for line in printed.stdout.decode("utf-8").splitlines()[:-4]]
         check(len(rows) >= 10, f"only {len(rows)} rows over the samples")
 
         # Each format under a name that gets its extension, or has it already.
@@ -110,7 +112,7 @@ def native_checks(cli, samples):
         result = run([cli] + FIND + ["--export", os.path.join(out, "missing", "x"), samples], out)
         check(result.returncode == 1, f"unwritable: status {result.returncode}")
         check(b"cannot write" in result.stderr, "unwritable: no message")
-        check(len(result.stdout.decode("utf-8").splitlines()) == len(rows) + 3,
+        check(len(result.stdout.decode("utf-8").splitlines()) == len(rows) + 4,
               "unwritable: rows or status lines not printed")
 
         for bad in (["--export", "x", "--format", "xls"], ["--format", "csv"], ["--export"]):
