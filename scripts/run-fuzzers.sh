@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 status=0
-for target in pack-text profile-file path-list picture-entry fingerprint-store; do
+for target in pack-text profile-file path-list picture-entry fingerprint-store hidden-pairs; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   log=$build/fuzz-$target.log
