@@ -25,14 +25,9 @@ namespace {
 
 using engine::PathBox;
 
-// lParam: the request, a const std::function<void()>*.
-constexpr UINT kMsgRunRequest = WM_APP + 16;
-
 constexpr UINT kLanguagePollMs = 30;
-constexpr UINT kBusyTickMs = 50;
 constexpr UINT kWarningTickMs = 300;
 constexpr UINT kCaptionDelayMs = 100;
-constexpr int kBusyRange = 256;
 constexpr int kBalloonWidth = 600;
 // The drop-down of a folder field, below its edit part.
 constexpr int kDropDownHeight = 300;
@@ -55,11 +50,10 @@ std::wstring Trim(const std::wstring& text) {
 }
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) result = path;
-  ::CoTaskMemFree(path);
-  return result;
+  platform::UniqueCoTaskText path;
+  // The path is the caller's to free, also when the call fails.
+  const HRESULT found = ::SHGetKnownFolderPath(id, 0, nullptr, path.put());
+  return SUCCEEDED(found) && path ? std::wstring(path.get()) : std::wstring();
 }
 
 int TrackMenu(HMENU menu, POINT at, HWND owner) {
@@ -123,7 +117,7 @@ CImgCmp2017::CImgCmp2017(engine::PictureServicesFactory services)
     : texts_(app::LangText),
       folderChooser_(platform::ChooseFolder),
       menuChooser_(TrackMenu),
-      controller_(*this, cache_, texts_, std::move(services)) {}
+      services_(std::move(services)) {}
 
 CImgCmp2017::~CImgCmp2017() {
   // The window's end stops the worker while everything it uses still exists.
@@ -173,14 +167,19 @@ INT_PTR CImgCmp2017::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnSize();
     case WM_DESTROY:
       return OnDestroy();
-    case kMsgRunRequest:
-      return OnRunRequest(lParam);
+    case RunPresenter::kMsgRunUpdate:
+      presenter_.OnUpdate();
+      return TRUE;
+    case RunPresenter::kMsgRunRequest:
+      presenter_.OnRequest(lParam);
+      return TRUE;
   }
   return FALSE;
 }
 
 INT_PTR CImgCmp2017::OnInitDialog() {
-  window_ = hwnd();
+  presenter_.Attach(hwnd());
+  controller_.emplace(RunRequests(), cache_, texts_, services_);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   ::ShowWindow(Item(IDC_SPARE_1252), SW_HIDE);
@@ -354,12 +353,6 @@ INT_PTR CImgCmp2017::OnDestroy() {
   return FALSE;
 }
 
-INT_PTR CImgCmp2017::OnRunRequest(LPARAM lParam) {
-  const auto* work = reinterpret_cast<const std::function<void()>*>(lParam);
-  if (work && !closing_) (*work)();
-  return TRUE;
-}
-
 // ---------------------------------------------------------------------------
 // Opening
 
@@ -435,128 +428,67 @@ void CImgCmp2017::OnStartStop() {
   RefreshLabels();
   Layout();
   // The kept fingerprints follow the Options menu from the next search on.
-  if (!controller_.WorkerActive())
+  if (!WorkerActive())
     keptFingerprints_.Prepare(cache_, [this](const std::wstring& text) {
-      OnWindowThread([&] {
-        ::MessageBoxW(hwnd(), text.c_str(), app::ProgramName().c_str(), MB_OK | MB_ICONWARNING);
-      });
+      presenter_.ShowMessage(text, app::ProgramName(), MB_OK | MB_ICONWARNING);
     });
-  controller_.OnStartStop(options_.ToCompareSettings());
+  if (controller_) controller_->OnStartStop(options_.ToCompareSettings());
 }
 
 void CImgCmp2017::EndRunForClosing() {
   closing_ = true;
-  controller_.Stop();
+  presenter_.Close();
+  if (!controller_) return;
+  controller_->Stop();
   // The worker may be waiting for this thread to take a request: take them
   // (they are dropped now) until it has ended, then join it.
-  while (controller_.WorkerActive()) {
+  while (controller_->WorkerActive()) {
     MSG message;
     ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
   }
-  controller_.Join();
+  controller_->Join();
 }
 
-void CImgCmp2017::OnWindowThread(const std::function<void()>& work) {
-  const HWND window = window_.load();
-  if (!window || closing_) return;
-  ::SendMessageW(window, kMsgRunRequest, 0, reinterpret_cast<LPARAM>(&work));
+std::wstring CImgCmp2017::FieldText(PathBox box) { return Field(box).Text(kPathBoxChars); }
+
+void CImgCmp2017::WarnField(PathBox box, const std::wstring& message) {
+  StartFieldWarning(Field(box).hwnd(), message);
 }
 
-std::wstring CImgCmp2017::PathBoxText(PathBox box) {
-  std::wstring text;
-  OnWindowThread([&] { text = Field(box).Text(kPathBoxChars); });
-  return text;
+void CImgCmp2017::CommitToHistory(PathBox box, const std::wstring& text) {
+  Field(box).Commit(text);
 }
 
-void CImgCmp2017::FieldWarning(PathBox box, const std::wstring& message) {
-  OnWindowThread([&] { StartFieldWarning(Field(box).hwnd(), message); });
+void CImgCmp2017::ClearRows() {
+  list_.DeleteAllRows();
+  previewedRow_ = -1;
+  PlaceRowToolbars(-1);
 }
 
-void CImgCmp2017::AddToHistory(PathBox box, const std::wstring& text) {
-  OnWindowThread([&] { Field(box).Commit(text); });
+void CImgCmp2017::AppendRows(std::span<const engine::MatchPair* const> pairs) {
+  // One redraw for the whole batch, also when the run left redrawing on.
+  if (listRedraw_ && pairs.size() > 1) ::SendMessageW(list_.hwnd(), WM_SETREDRAW, FALSE, 0);
+  list_.AppendRows(pairs);
+  if (listRedraw_ && pairs.size() > 1) SetRowsRedraw(true);
 }
 
-void CImgCmp2017::ShowDuplicateMessage(const std::wstring& path) {
-  OnWindowThread([&] { ::MessageBoxW(hwnd(), path.c_str(), L"", MB_OK); });
+void CImgCmp2017::SetRowsRedraw(bool on) {
+  listRedraw_ = on;
+  ::SendMessageW(list_.hwnd(), WM_SETREDRAW, on, 0);
+  if (on) ::InvalidateRect(list_.hwnd(), nullptr, TRUE);
 }
 
-void CImgCmp2017::SetLine(engine::TextLine line, const std::wstring& text) {
-  const int id = line == engine::TextLine::Status   ? IDC_STATUS_LINE
-                 : line == engine::TextLine::Detail ? IDC_CAPTION_LEFT
-                                                    : IDC_CAPTION_RIGHT;
-  OnWindowThread([&] { ::SetDlgItemTextW(hwnd(), id, text.c_str()); });
-}
+void CImgCmp2017::SortRows(int column, bool descending) { sort_.SortBy(column, descending); }
 
-void CImgCmp2017::SetStartStopLabel(const std::wstring& text) {
-  OnWindowThread([&] { ::SetDlgItemTextW(hwnd(), IDC_START_STOP, text.c_str()); });
-}
-
-void CImgCmp2017::BusyProgress() {
-  OnWindowThread([&] {
-    ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, kBusyRange));
-    ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETPOS, 0, 0);
-    ::SetTimer(hwnd(), kBusyTimer, kBusyTickMs, nullptr);
-  });
-}
-
-void CImgCmp2017::DeterminateProgress(int range) {
-  OnWindowThread([&] {
-    ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETRANGE, 0,
-                          MAKELPARAM(0, static_cast<WORD>(range)));
-    ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETPOS, 0, 0);
-  });
-}
-
-void CImgCmp2017::ProgressDone() {
-  OnWindowThread([&] {
-    ::KillTimer(hwnd(), kBusyTimer);
-    ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, kBusyRange));
-    ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETPOS, kBusyRange, 0);
-  });
-}
-
-void CImgCmp2017::SetProgressPosition(int position) {
-  OnWindowThread([&] { ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETPOS, position, 0); });
-}
-
-void CImgCmp2017::DeleteAllRows() {
-  OnWindowThread([&] {
-    list_.DeleteAllRows();
-    previewedRow_ = -1;
-    PlaceRowToolbars(-1);
-  });
-}
-
-void CImgCmp2017::AppendRow(const engine::MatchPair& pair) {
-  OnWindowThread([&] { list_.AppendRow(pair); });
-}
-
-void CImgCmp2017::SetListRedraw(bool on) {
-  OnWindowThread([&] {
-    ::SendMessageW(list_.hwnd(), WM_SETREDRAW, on, 0);
-    if (on) ::InvalidateRect(list_.hwnd(), nullptr, TRUE);
-  });
-}
-
-void CImgCmp2017::SortBy(int column, bool descending) {
-  OnWindowThread([&] { sort_.SortBy(column, descending); });
-}
-
-void CImgCmp2017::SetRunning(bool running) {
-  OnWindowThread([&] {
-    runningShown_ = running;
-    ::SetDlgItemTextW(hwnd(), IDC_START_STOP,
-                      texts_(running ? app::kTextStop : app::kTextStartSearch).c_str());
-    toolbars_.EnableOptionBars(!running);
-    for (int id : {IDC_CHOOSE_LEFT, IDC_CHOOSE_RIGHT, IDC_ADD_LEFT, IDC_ADD_RIGHT, IDC_FIELD_LEFT,
-                   IDC_FIELD_RIGHT})
-      ::EnableWindow(Item(id), !running);
-  });
-}
-
-void CImgCmp2017::ShowCacheStatus(const std::wstring& text) {
-  OnWindowThread([&] { app::ShowCacheStatusLine(hwnd(), text); });
+void CImgCmp2017::ShowRunning(bool running) {
+  runningShown_ = running;
+  ::SetDlgItemTextW(hwnd(), IDC_START_STOP,
+                    texts_(running ? app::kTextStop : app::kTextStartSearch).c_str());
+  toolbars_.EnableOptionBars(!running);
+  for (int id : {IDC_CHOOSE_LEFT, IDC_CHOOSE_RIGHT, IDC_ADD_LEFT, IDC_ADD_RIGHT, IDC_FIELD_LEFT,
+                 IDC_FIELD_RIGHT})
+    ::EnableWindow(Item(id), !running);
 }
 
 // ---------------------------------------------------------------------------

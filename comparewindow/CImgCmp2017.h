@@ -8,13 +8,14 @@
 //   view->CreateView(childFrame);          // app::IHostedView
 //
 // A search runs on the worker of an engine::SearchController. The worker
-// reaches the window only through engine::SearchWindow: each request is
-// sent to the window as a private message and carried out on its thread,
-// and once the window has started closing the requests are dropped. Closing
-// the window stops the worker and waits for it.
+// reaches the window only through its RunPresenter, which draws the requests
+// on the window's thread; once the window has started closing they are
+// dropped. Closing the window stops the worker and waits for it.
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 #include <wrl/client.h>
@@ -34,6 +35,7 @@
 #include "comparewindow/CompareWindowSettings.h"
 #include "comparewindow/FolderFilesPanel.h"
 #include "comparewindow/ResultActions.h"
+#include "comparewindow/RunPresenter_win.h"
 #include "comparewindow/SessionStore.h"
 #include "engine/Fingerprint.h"
 #include "engine/PictureServices.h"
@@ -53,16 +55,13 @@ using MenuChooser = std::function<int(HMENU menu, POINT at, HWND owner)>;
 
 // Timers of the window.
 inline constexpr UINT_PTR kLanguageTimer = 10001;  // 30 ms: the interface language changed?
-inline constexpr UINT_PTR kBusyTimer = 1111;       // 50 ms: the busy progress animation
 inline constexpr UINT_PTR kWarningTimer = 1112;    // 300 ms, one shot: the field warning's flashes
 inline constexpr UINT_PTR kCaptionTimer = 100022;  // 100 ms, one shot: captions after mark changes
 
 // The field warning flashes this many steps (five times red).
 inline constexpr int kWarningSteps = 10;
 
-class CImgCmp2017 : public platform::DialogWindow,
-                    public app::IHostedView,
-                    public engine::SearchWindow {
+class CImgCmp2017 : public platform::DialogWindow, public app::IHostedView, private RunView {
  public:
   // The OLE drop target of a folder field.
   class CMCB_Drop;
@@ -78,24 +77,6 @@ class CImgCmp2017 : public platform::DialogWindow,
   bool TakeCommandLineFolder(const std::wstring& folder) override;
   HWND ResultList() const override { return list_.hwnd(); }
 
-  // engine::SearchWindow, called by the run's worker (or the window's own thread).
-  std::wstring PathBoxText(engine::PathBox box) override;
-  void FieldWarning(engine::PathBox box, const std::wstring& message) override;
-  void AddToHistory(engine::PathBox box, const std::wstring& text) override;
-  void ShowDuplicateMessage(const std::wstring& path) override;
-  void SetLine(engine::TextLine line, const std::wstring& text) override;
-  void SetStartStopLabel(const std::wstring& text) override;
-  void BusyProgress() override;
-  void DeterminateProgress(int range) override;
-  void ProgressDone() override;
-  void SetProgressPosition(int position) override;
-  void DeleteAllRows() override;
-  void AppendRow(const engine::MatchPair& pair) override;
-  void SetListRedraw(bool on) override;
-  void SortBy(int column, bool descending) override;
-  void SetRunning(bool running) override;
-  void ShowCacheStatus(const std::wstring& text) override;
-
   // The folder dialog of "..." and "...+", and the option menus' tracking.
   void SetFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
   void SetMenuChooser(MenuChooser chooser) { menuChooser_ = std::move(chooser); }
@@ -107,9 +88,9 @@ class CImgCmp2017 : public platform::DialogWindow,
   const engine::TextLookup& Texts() const { return texts_; }
 
   // A run is going or about to, as the user sees it.
-  bool IsRunning() const { return controller_.running(); }
+  bool IsRunning() const { return controller_ && controller_->running(); }
   // The worker has not ended yet (it may still be ending a stopped run).
-  bool WorkerActive() const { return controller_.WorkerActive(); }
+  bool WorkerActive() const { return controller_ && controller_->WorkerActive(); }
 
   const CompareWindowSettings& Options() const { return options_; }
   int ViewMode() const { return viewMode_; }
@@ -151,6 +132,8 @@ class CImgCmp2017 : public platform::DialogWindow,
 
  protected:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Where the run's requests go; asked once, when the window opens.
+  virtual engine::SearchWindow& RunRequests() { return presenter_; }
 
  private:
   INT_PTR OnInitDialog();
@@ -159,7 +142,6 @@ class CImgCmp2017 : public platform::DialogWindow,
   INT_PTR OnTimer(UINT_PTR id);
   INT_PTR OnSize();
   INT_PTR OnDestroy();
-  INT_PTR OnRunRequest(LPARAM lParam);
 
   // Opening
   void WireFolderFields();
@@ -169,8 +151,16 @@ class CImgCmp2017 : public platform::DialogWindow,
   // Start and stop, and the end of the window
   void OnStartStop();
   void EndRunForClosing();
-  // Carries a request of the worker out on the window's thread.
-  void OnWindowThread(const std::function<void()>& work);
+
+  // RunView: the run's requests, on the window's thread.
+  std::wstring FieldText(engine::PathBox box) override;
+  void WarnField(engine::PathBox box, const std::wstring& message) override;
+  void CommitToHistory(engine::PathBox box, const std::wstring& text) override;
+  void ClearRows() override;
+  void AppendRows(std::span<const engine::MatchPair* const> pairs) override;
+  void SetRowsRedraw(bool on) override;
+  void SortRows(int column, bool descending) override;
+  void ShowRunning(bool running) override;
 
   // Options and layout
   LRESULT OnToolbarDropDown(const NMTOOLBARW& notice);
@@ -234,12 +224,14 @@ class CImgCmp2017 : public platform::DialogWindow,
   MenuChooser menuChooser_;
   ResultActions actions_{*this};
 
-  // Read by the worker: the window's handle and whether it is closing.
-  std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> closing_{false};
+  bool closing_ = false;
+  bool listRedraw_ = true;
+  engine::PictureServicesFactory services_;
+  RunPresenter presenter_{*this};
 
-  // Last: its worker uses everything above, and it is stopped first.
-  engine::SearchController controller_;
+  // Last: its worker uses everything above, and it is stopped first. Made
+  // when the window opens, with the requests' receiver.
+  std::optional<engine::SearchController> controller_;
 };
 
 class CImgCmp2017::CMCB_Drop : public CIDropTargetPlus {

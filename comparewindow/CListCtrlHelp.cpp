@@ -110,6 +110,13 @@ void CListCtrlHelp::AppendRow(const engine::MatchPair& pair) {
   if (row >= 0) SetMark(row, kMarkColumnRight, 0);
 }
 
+void CListCtrlHelp::AppendRows(std::span<const engine::MatchPair* const> pairs) {
+  // Room for the batch at once, not row by row.
+  if (pairs.size() > 1)
+    ListView_SetItemCountEx(hwnd(), RowCount() + static_cast<int>(pairs.size()), 0);
+  for (const engine::MatchPair* pair : pairs) AppendRow(*pair);
+}
+
 void CListCtrlHelp::DeleteAllRows() {
   editor_.End(false);
   ListView_DeleteAllItems(hwnd());
@@ -176,7 +183,8 @@ bool CListCtrlHelp::FlipMarkAt(POINT point) {
   if (row < 0) return false;
   for (int column : {kMarkColumnLeft, kMarkColumnRight}) {
     RECT icon{};
-    if (ListView_GetSubItemRect(hwnd(), row, column, LVIR_ICON, &icon) && ::PtInRect(&icon, point)) {
+    if (ListView_GetSubItemRect(hwnd(), row, column, LVIR_ICON, &icon) &&
+        ::PtInRect(&icon, point)) {
       SetMark(row, column, Mark(row, column) == 1 ? 0 : 1);
       return true;
     }

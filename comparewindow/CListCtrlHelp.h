@@ -12,12 +12,15 @@
 //   list.AppendRow(pair);                  // the pair must outlive its row
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,6 @@ inline constexpr size_t kShortCellChars = 63;
 // list's parent, as LVN notifications do.
 class CListCtrlHelp : public platform::SubclassedWindow {
  public:
-
   // The extended styles and the mark images.
   void SetUp();
   // The thirteen columns and the check boxes in the headers of the path
@@ -50,6 +52,8 @@ class CListCtrlHelp : public platform::SubclassedWindow {
   void SetColumnTitles(int first, int last, const engine::TextLookup& texts);
 
   void AppendRow(const engine::MatchPair& pair);
+  // Rows for these pairs at the end, in order.
+  void AppendRows(std::span<const engine::MatchPair* const> pairs);
   void DeleteAllRows();
   int RowCount() const;
   // Null for a row that does not exist or has no pair.

@@ -5,7 +5,10 @@
 //   SelectObjectGuard keep(dc, bitmap.get());   // restores the old object at scope exit
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
+
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -73,6 +76,7 @@ inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
 inline void DestroyIconFn(HICON h) { ::DestroyIcon(h); }
 inline void DestroyMenuFn(HMENU h) { ::DestroyMenu(h); }
 inline void FreeIdListFn(PIDLIST_ABSOLUTE p) { ::CoTaskMemFree(p); }
+inline void FreeCoTaskTextFn(PWSTR p) { ::CoTaskMemFree(p); }
 inline void DestroyImageListFn(HIMAGELIST h) { ::ImageList_Destroy(h); }
 
 using UniqueFile = UniqueAny<FileTraits>;
@@ -87,6 +91,8 @@ using UniqueModule = UniqueAny<NullTraits<HMODULE, FreeLibraryFn>>;
 using UniqueIcon = UniqueAny<NullTraits<HICON, DestroyIconFn>>;
 using UniqueMenu = UniqueAny<NullTraits<HMENU, DestroyMenuFn>>;
 using UniqueIdList = UniqueAny<NullTraits<PIDLIST_ABSOLUTE, FreeIdListFn>>;
+// A text the shell allocated for the caller (a display name, a known folder's path).
+using UniqueCoTaskText = UniqueAny<NullTraits<PWSTR, FreeCoTaskTextFn>>;
 using UniqueImageList = UniqueAny<NullTraits<HIMAGELIST, DestroyImageListFn>>;
 
 // Selects an object into a device context and puts the old one back at scope exit.

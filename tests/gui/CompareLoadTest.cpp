@@ -194,7 +194,7 @@ void Report(const char* name, double value) {
 class LoadView : public comparewindow::CImgCmp2017 {
  public:
   using CImgCmp2017::CImgCmp2017;
-  engine::SearchWindow& RunRequests() { return *this; }
+  using CImgCmp2017::RunRequests;
 };
 
 class CompareLoad : public testing::Test {

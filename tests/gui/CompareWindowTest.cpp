@@ -1,7 +1,10 @@
 // The compare window as a real window under wine, driven with messages: its
 // searches, its options, its folder fields and their warnings, the result
 // list and the previews. Each test has a settings file of its own.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -45,15 +48,21 @@ using engine::PathBox;
 using guitest::ClickButton;
 using guitest::ItemText;
 
-// The window with a few hooks: the first row appended and the running states, as the run sets them.
-class TestView : public CImgCmp2017 {
+// The run's requests on their way to the window, with a few hooks: the first
+// row appended and the running states, as the run sets them.
+class RequestTap : public engine::SearchWindow {
  public:
-  using CImgCmp2017::CImgCmp2017;
+  explicit RequestTap(engine::SearchWindow& to) : to_(to) {}
 
-  std::function<void()> onFirstRow;  // runs on the worker, after the row is in the list
+  std::function<void()> onFirstRow;  // runs on the worker, after the row was handed on
+
+  std::vector<bool> States() {
+    std::lock_guard lock(mutex_);
+    return states_;
+  }
 
   void AppendRow(const engine::MatchPair& pair) override {
-    CImgCmp2017::AppendRow(pair);
+    to_.AppendRow(pair);
     if (onFirstRow) std::exchange(onFirstRow, nullptr)();
   }
   void SetRunning(bool running) override {
@@ -61,16 +70,49 @@ class TestView : public CImgCmp2017 {
       std::lock_guard lock(mutex_);
       states_.push_back(running);
     }
-    CImgCmp2017::SetRunning(running);
+    to_.SetRunning(running);
   }
-  std::vector<bool> States() {
-    std::lock_guard lock(mutex_);
-    return states_;
+  std::wstring PathBoxText(PathBox box) override { return to_.PathBoxText(box); }
+  void FieldWarning(PathBox box, const std::wstring& message) override {
+    to_.FieldWarning(box, message);
   }
+  void AddToHistory(PathBox box, const std::wstring& text) override { to_.AddToHistory(box, text); }
+  void ShowDuplicateMessage(const std::wstring& path) override { to_.ShowDuplicateMessage(path); }
+  void SetLine(engine::TextLine line, const std::wstring& text) override {
+    to_.SetLine(line, text);
+  }
+  void SetStartStopLabel(const std::wstring& text) override { to_.SetStartStopLabel(text); }
+  void BusyProgress() override { to_.BusyProgress(); }
+  void DeterminateProgress(int range) override { to_.DeterminateProgress(range); }
+  void ProgressDone() override { to_.ProgressDone(); }
+  void SetProgressPosition(int position) override { to_.SetProgressPosition(position); }
+  void DeleteAllRows() override { to_.DeleteAllRows(); }
+  void SetListRedraw(bool on) override { to_.SetListRedraw(on); }
+  void SortBy(int column, bool descending) override { to_.SortBy(column, descending); }
+  void ShowCacheStatus(const std::wstring& text) override { to_.ShowCacheStatus(text); }
 
  private:
+  engine::SearchWindow& to_;
   std::mutex mutex_;
   std::vector<bool> states_;
+};
+
+class TestView : public CImgCmp2017 {
+ public:
+  using CImgCmp2017::CImgCmp2017;
+  // The tap goes before the window would: its worker may still use it.
+  ~TestView() override {
+    if (hwnd()) ::DestroyWindow(hwnd());
+  }
+
+  RequestTap& Requests() { return tap_; }
+  std::vector<bool> States() { return tap_.States(); }
+
+ protected:
+  engine::SearchWindow& RunRequests() override { return tap_; }
+
+ private:
+  RequestTap tap_{CImgCmp2017::RunRequests()};
 };
 
 std::wstring CellText(HWND list, int row, int column) {
@@ -218,7 +260,7 @@ TEST_F(CompareWindow, SearchFillsTheListSortedAndEndsIdle) {
 TEST_F(CompareWindow, StopDuringARunKeepsTheRows) {
   TestView& view = Open();
   bool runningBefore = false, runningAfter = true;
-  view.onFirstRow = [&] {
+  view.Requests().onFirstRow = [&] {
     runningBefore = view.IsRunning();
     ::SendMessageW(Dialog(), WM_COMMAND, MAKEWPARAM(IDC_START_STOP, BN_CLICKED), 0);
     runningAfter = view.IsRunning();
@@ -471,7 +513,7 @@ TEST_F(CompareWindow, WarningFlashEndsInNormalColours) {
   const HWND right = view.Field(PathBox::Right).hwnd();
   const auto tick = [&] { ::SendMessageW(Dialog(), WM_TIMER, comparewindow::kWarningTimer, 0); };
 
-  view.FieldWarning(PathBox::Right, L"first");
+  view.Requests().FieldWarning(PathBox::Right, L"first");
   EXPECT_NE(FieldBackground(right), kRed) << "the first flash comes with the first tick";
   for (int step = 1; step <= 4; ++step) {
     tick();
@@ -481,16 +523,16 @@ TEST_F(CompareWindow, WarningFlashEndsInNormalColours) {
   ASSERT_EQ(FieldBackground(right), kRed);
   // A second warning before the first ended starts over; one on another field
   // leaves the first in its normal colours.
-  view.FieldWarning(PathBox::Right, L"again");
+  view.Requests().FieldWarning(PathBox::Right, L"again");
   EXPECT_EQ(view.WarningCounter(), comparewindow::kWarningSteps);
   for (int step = 1; step <= comparewindow::kWarningSteps; ++step) tick();
   EXPECT_NE(FieldBackground(right), kRed);
   EXPECT_FALSE(::IsWindowVisible(CImgCmp2017::BalloonTip()));
 
-  view.FieldWarning(PathBox::Right, L"right");
+  view.Requests().FieldWarning(PathBox::Right, L"right");
   tick();
   ASSERT_EQ(FieldBackground(right), kRed);
-  view.FieldWarning(PathBox::Left, L"left");
+  view.Requests().FieldWarning(PathBox::Left, L"left");
   EXPECT_NE(FieldBackground(right), kRed);
   for (int step = 1; step <= comparewindow::kWarningSteps; ++step) tick();
   EXPECT_NE(FieldBackground(left), kRed);

@@ -2,7 +2,10 @@
 // sorting by column clicks, marks by clicks, header boxes, arrow keys and
 // the mark and removal commands, and renaming a file in place. The rows are
 // pairs made here, so no search has to run.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -69,7 +72,7 @@ class ResultList : public testing::Test {
   void AddRow(const engine::ImageEntry& left, const engine::ImageEntry& right, int similarity = 95,
               int rotation = 0) {
     pairs_.push_back({&left, &right, similarity, 0, 0, rotation, 100});
-    view_->AppendRow(pairs_.back());
+    view_->List().AppendRow(pairs_.back());
   }
   void AddRow(const Picture& left, const Picture& right, int similarity = 95, int rotation = 0) {
     AddRow(Entry(left), Entry(right), similarity, rotation);
