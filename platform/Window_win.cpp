@@ -47,17 +47,22 @@ LRESULT CALLBACK BaseWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     self = reinterpret_cast<BaseWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   }
   if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+  LRESULT result = 0;
   try {
-    const LRESULT result = self->HandleMessage(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      self->hwnd_ = nullptr;
-      self->OnFinalMessage();
-    }
-    return result;
+    result = self->HandleMessage(message, wParam, lParam);
   } catch (...) {
-    return 0;
+    result = 0;
   }
+  // The object lets go of its handle even when the last handler threw.
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    try {
+      self->OnFinalMessage();
+    } catch (...) {
+    }
+  }
+  return result;
 }
 
 DialogWindow::~DialogWindow() {
@@ -77,8 +82,7 @@ INT_PTR DialogWindow::RunModal(HINSTANCE instance, int templateId, HWND parent) 
                            reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK DialogWindow::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK DialogWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogWindow* self = nullptr;
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<DialogWindow*>(lParam);
@@ -90,16 +94,17 @@ INT_PTR CALLBACK DialogWindow::DialogProc(HWND window, UINT message, WPARAM wPar
     self = reinterpret_cast<DialogWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
   }
   if (!self) return FALSE;
+  INT_PTR result = FALSE;
   try {
-    const INT_PTR result = self->HandleMessage(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      ::SetWindowLongPtrW(window, DWLP_USER, 0);
-      self->hwnd_ = nullptr;
-    }
-    return result;
+    result = self->HandleMessage(message, wParam, lParam);
   } catch (...) {
-    return FALSE;
+    result = FALSE;
   }
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, DWLP_USER, 0);
+    self->hwnd_ = nullptr;
+  }
+  return result;
 }
 
 SubclassedWindow::~SubclassedWindow() { Detach(); }

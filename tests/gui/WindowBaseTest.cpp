@@ -9,13 +9,15 @@ class CountingWindow : public platform::BaseWindow {
  public:
   int paints = 0;
   bool destroyed = false;
+  bool throwAtEnd = false;
+  int finalMessages = 0;
 
   bool Create() {
     WNDCLASSEXW windowClass{sizeof windowClass};
     windowClass.lpszClassName = L"DuploraTestCountingWindow";
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    return CreateWindowOfClass(windowClass, 0, L"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                               200, 100, nullptr, nullptr) != nullptr;
+    return CreateWindowOfClass(windowClass, 0, L"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                               100, nullptr, nullptr) != nullptr;
   }
 
  protected:
@@ -26,9 +28,13 @@ class CountingWindow : public platform::BaseWindow {
       case WM_DESTROY:
         destroyed = true;
         return 0;
+      case WM_NCDESTROY:
+        if (throwAtEnd) throw 43;
+        break;
     }
     return DefaultMessage(message, wParam, lParam);
   }
+  void OnFinalMessage() override { ++finalMessages; }
 };
 
 TEST(BaseWindow, DispatchesToItsObjectAndSurvivesExceptions) {
@@ -39,6 +45,18 @@ TEST(BaseWindow, DispatchesToItsObjectAndSurvivesExceptions) {
   ::DestroyWindow(window.hwnd());
   EXPECT_TRUE(window.destroyed);
   EXPECT_EQ(window.hwnd(), nullptr);
+  EXPECT_EQ(window.finalMessages, 1);
+}
+
+TEST(BaseWindow, LetsGoOfItsHandleWhenTheLastHandlerThrows) {
+  CountingWindow window;
+  ASSERT_TRUE(window.Create());
+  const HWND handle = window.hwnd();
+  window.throwAtEnd = true;
+  ::DestroyWindow(handle);
+  EXPECT_FALSE(::IsWindow(handle));
+  EXPECT_EQ(window.hwnd(), nullptr) << "no handle left dangling for the destructor";
+  EXPECT_EQ(window.finalMessages, 1);
 }
 
 }  // namespace
