@@ -304,47 +304,61 @@ void SearchController::Join() {
 }
 
 void SearchController::SearchThreadProc(CompareSettings settings) {
-  platform::ComThread com;
-  for (;;) {
-    try {
-      std::unique_ptr<SearchRun> previous;
+  // Nothing may unwind out of the thread: not from a run, not from the COM
+  // guard, not from setting the window idle.
+  try {
+    platform::ComThread com;
+    for (;;) {
+      try {
+        std::unique_ptr<SearchRun> previous;
+        {
+          std::lock_guard lock(mutex_);
+          previous = std::move(run_);
+          run_ = std::make_unique<SearchRun>(window_, cache_, texts_, services_);
+          if (!running_) run_->RequestStop();
+        }
+        // The rows refer to the previous run's pairs: they go before the pairs do.
+        window_.DeleteAllRows();
+        previous.reset();
+        if (!run_->StopRequested()) run_->RunSearch(settings);
+      } catch (...) {
+        // The run failed; the window is set idle below.
+      }
       {
         std::lock_guard lock(mutex_);
-        previous = std::move(run_);
-        run_ = std::make_unique<SearchRun>(window_, cache_, texts_, services_);
-        if (!running_) run_->RequestStop();
+        if (pendingStart_) {
+          // Started again after a stop: the window already shows the run.
+          settings = *std::exchange(pendingStart_, std::nullopt);
+          continue;
+        }
+        running_ = false;
       }
-      // The rows refer to the previous run's pairs: they go before the pairs do.
-      window_.DeleteAllRows();
-      previous.reset();
-      if (!run_->StopRequested()) run_->RunSearch(settings);
-    } catch (...) {
-      // Nothing may unwind out of the thread; the window is set idle below.
-    }
-    {
-      std::lock_guard lock(mutex_);
-      if (pendingStart_) {
-        // Started again after a stop: the window already shows the run.
+      // The worker stays active while it sets the window idle: a Start pressed
+      // meanwhile is deferred to it instead of waiting for this thread, which
+      // waits for the window's thread.
+      window_.SetStartStopLabel(texts_(kTextStart));
+      window_.SetRunning(false);
+      {
+        std::lock_guard lock(mutex_);
+        if (!pendingStart_) {
+          workerActive_ = false;
+          return;
+        }
         settings = *std::exchange(pendingStart_, std::nullopt);
-        continue;
       }
-      running_ = false;
+      window_.SetRunning(true);
+      window_.SetStartStopLabel(texts_(kTextStop));
     }
-    // The worker stays active while it sets the window idle: a Start pressed
-    // meanwhile is deferred to it instead of waiting for this thread, which
-    // waits for the window's thread.
-    window_.SetStartStopLabel(texts_(kTextStart));
-    window_.SetRunning(false);
-    {
-      std::lock_guard lock(mutex_);
-      if (!pendingStart_) {
-        workerActive_ = false;
-        return;
-      }
-      settings = *std::exchange(pendingStart_, std::nullopt);
+  } catch (...) {
+    try {
+      window_.SetRunning(false);
+    } catch (...) {
     }
-    window_.SetRunning(true);
-    window_.SetStartStopLabel(texts_(kTextStop));
+    // The worker has ended: a window waiting for it to close must not wait forever.
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    pendingStart_.reset();
+    workerActive_ = false;
   }
 }
 

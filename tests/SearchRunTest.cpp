@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 
 #include "comparewindow/ResultColumns.h"
 #include "engine/ComparisonPhase.h"
@@ -595,6 +596,32 @@ TEST_F(SearchRunFolder, StartPressedWhileTheWindowIsSetIdleRunsOnceMore) {
   // The worker sets the window running again after its idle request, which
   // the window may have carried out after the press.
   EXPECT_EQ(window.runningStates, (std::vector<bool>{true, false, true, true, false}));
+}
+
+// A failure while the worker sets the window idle ends the worker like any
+// other end: nothing unwinds out of the thread, and a window that waits for it
+// to close is not kept waiting.
+TEST_F(SearchRunFolder, FailureWhileSettingTheWindowIdleEndsTheWorker) {
+  struct FailingIdleWindow : RecordingWindow {
+    std::atomic<bool> worker{false};
+    void SetStartStopLabel(const std::wstring& text) override {
+      if (worker) throw std::runtime_error("no window");
+      RecordingWindow::SetStartStopLabel(text);
+    }
+    void DeleteAllRows() override {
+      worker = true;  // the worker's first request
+      RecordingWindow::DeleteAllRows();
+    }
+  };
+  FailingIdleWindow window;
+  window.right = folder_.path();
+  engine::SearchController controller(window, cache_, texts_);
+  controller.OnStartStop(CompareSettings{});
+  controller.Join();
+  EXPECT_FALSE(controller.WorkerActive());
+  EXPECT_FALSE(controller.running());
+  std::lock_guard lock(window.mutex);
+  EXPECT_EQ(window.runningStates, (std::vector<bool>{true, false})) << "set idle after all";
 }
 
 }  // namespace
