@@ -17,6 +17,7 @@
 #include "engine/FingerprintStore.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
+#include "platform/Handles_win.h"
 #include "resources/resource.h"
 
 namespace app {
@@ -83,12 +84,13 @@ bool CImgCompareMain::Create(FrameStart start) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   windowClass.hIcon = ProgramIcon(0);
   windowClass.hIconSm = ProgramIcon(::GetSystemMetrics(SM_CXSMICON));
-  HMENU menu = ::LoadMenuW(platform::ProgramInstance(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+  platform::UniqueMenu menu(
+      ::LoadMenuW(platform::ProgramInstance(), MAKEINTRESOURCEW(IDR_MAINFRAME)));
   const HWND window =
       CreateWindowOfClass(windowClass, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, ProgramName().c_str(),
                           WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu);
-  if (!window && menu) ::DestroyMenu(menu);  // a window that exists owns its menu
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu.get());
+  if (window) menu.release();  // a window that exists owns its menu
   return window != nullptr;
 }
 

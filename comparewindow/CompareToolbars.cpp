@@ -58,6 +58,7 @@ HICON RecycleBinIcon() {
 }
 
 void AddIcon(HIMAGELIST images, HICON icon) {
+  const platform::UniqueIcon owned(icon);  // the list keeps a copy
   if (!icon) {
     // Keeps the image indexes: a see-through picture in place of the missing icon.
     uint8_t transparent[kIconSize * kIconSize / 8];
@@ -68,8 +69,7 @@ void AddIcon(HIMAGELIST images, HICON icon) {
     ImageList_AddIcon(images, blank.get());
     return;
   }
-  ImageList_AddIcon(images, icon);
-  ::DestroyIcon(icon);
+  ImageList_AddIcon(images, owned.get());
 }
 
 struct Button {

@@ -4,6 +4,8 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include "platform/Handles_win.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace platform {
@@ -26,11 +28,9 @@ std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& start) 
   if (FAILED(dialog->Show(owner))) return std::nullopt;  // cancelled
   ComPtr<IShellItem> chosen;
   if (FAILED(dialog->GetResult(chosen.GetAddressOf()))) return std::nullopt;
-  PWSTR path = nullptr;
-  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::nullopt;
-  std::wstring result = path;
-  ::CoTaskMemFree(path);
-  return result;
+  UniqueCoTaskText path;
+  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, path.put())) || !path) return std::nullopt;
+  return std::wstring(path.get());
 }
 
 }  // namespace platform
