@@ -2,7 +2,7 @@
 # `make test` installs what is missing, builds the Linux (plain and sanitized) and Windows presets
 # and runs every test; `make fuzz` runs the fuzz targets for a while.
 .PHONY: all run gui screenshots test deps native native-asan win64 win32 test-native test-asan \
-        test-win64 check-win32 bench fuzz clean
+        test-win64 check-win32 check-format bench fuzz clean
 
 all: native win64 win32
 
@@ -58,7 +58,11 @@ test-win64: win64
 check-win32: win32
 	tests/check-imports.sh i686-w64-mingw32-objdump build/win32/Duplora.exe build/win32/duplora-cli.exe
 
-test: test-native test-asan test-win64 check-win32
+# Every C++ source file as the checked-in .clang-format has it; a second or so.
+check-format: deps
+	scripts/check-format.sh
+
+test: check-format test-native test-asan test-win64 check-win32
 
 bench: native
 	build/native/duplora-bench

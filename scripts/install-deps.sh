@@ -3,7 +3,7 @@
 set -e
 packages="cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
   libvips-dev libvips-tools mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  clang libclang-rt-14-dev binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 xvfb xauth python3
+  clang clang-format libclang-rt-14-dev binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 xvfb xauth python3
   fonts-dejavu-core fonts-noto-cjk fonts-arabeyes"
 # The fonts are for the windows under wine: Latin, Greek and Cyrillic
 # (DejaVu), Chinese, Japanese and Korean (Noto CJK) and Arabic (Arabeyes), so
