@@ -844,7 +844,7 @@ void CImgCmp2017::ShowRowInPreviews(int row, bool load) {
   ::SetDlgItemTextW(hwnd(), IDC_PAIR_INFO, PairInfo(*pair).c_str());
 }
 
-std::optional<std::wstring> CImgCmp2017::AskForFolder(const std::wstring& start) {
+std::optional<std::wstring> CImgCmp2017::ChooseFolder(const std::wstring& start) {
   return folderChooser_ ? folderChooser_(hwnd(), start) : std::nullopt;
 }
 

@@ -61,7 +61,10 @@ inline constexpr UINT_PTR kCaptionTimer = 100022;  // 100 ms, one shot: captions
 // The field warning flashes this many steps (five times red).
 inline constexpr int kWarningSteps = 10;
 
-class CImgCmp2017 : public platform::DialogWindow, public app::IHostedView, private RunView {
+class CImgCmp2017 : public platform::DialogWindow,
+                    public app::IHostedView,
+                    private RunView,
+                    private ResultHost {
  public:
   // The OLE drop target of a folder field.
   class CMCB_Drop;
@@ -81,11 +84,8 @@ class CImgCmp2017 : public platform::DialogWindow, public app::IHostedView, priv
   void SetFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
   void SetMenuChooser(MenuChooser chooser) { menuChooser_ = std::move(chooser); }
 
-  // The actions on the result list's files, and what they ask the user through.
+  // The actions on the result list's files.
   ResultActions& Actions() { return actions_; }
-  std::optional<std::wstring> AskForFolder(const std::wstring& start);
-  int ChooseFromMenu(HMENU menu, POINT at);
-  const engine::TextLookup& Texts() const { return texts_; }
 
   // A run is going or about to, as the user sees it.
   bool IsRunning() const { return controller_ && controller_->running(); }
@@ -124,11 +124,11 @@ class CImgCmp2017 : public platform::DialogWindow, public app::IHostedView, priv
   void PlaceRowToolbars(int row);
 
   // "m_ShowListToolbar", applied at once to the selected row and saved.
-  void SetShowListToolbar(bool show);
-  bool ShowListToolbar() const { return options_.m_ShowListToolbar.value == 1; }
+  void SetShowListToolbar(bool show) override;
+  bool ShowListToolbar() const override { return options_.m_ShowListToolbar.value == 1; }
   // "m_LeftRightSel": Left and Right mark the selected rows (not saved).
-  void SetLeftRightSel(bool on) { options_.m_LeftRightSel.value = on ? 1 : 0; }
-  bool LeftRightSel() const { return options_.m_LeftRightSel.value == 1; }
+  void SetLeftRightSel(bool on) override { options_.m_LeftRightSel.value = on ? 1 : 0; }
+  bool LeftRightSel() const override { return options_.m_LeftRightSel.value == 1; }
 
  protected:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -161,6 +161,14 @@ class CImgCmp2017 : public platform::DialogWindow, public app::IHostedView, priv
   void SetRowsRedraw(bool on) override;
   void SortRows(int column, bool descending) override;
   void ShowRunning(bool running) override;
+
+  // ResultHost: what the actions on results ask of the window.
+  CListCtrlHelp& Rows() override { return list_; }
+  void RowsRemoved() override { PlaceRowToolbars(list_.SelectionMark()); }
+  HWND Owner() const override { return hwnd(); }
+  std::optional<std::wstring> ChooseFolder(const std::wstring& start) override;
+  int ChooseFromMenu(HMENU menu, POINT at) override;
+  std::wstring ShownPath(Side side) const override { return PreviewedPath(side); }
 
   // Options and layout
   LRESULT OnToolbarDropDown(const NMTOOLBARW& notice);
@@ -222,7 +230,7 @@ class CImgCmp2017 : public platform::DialogWindow, public app::IHostedView, priv
 
   FolderChooser folderChooser_;
   MenuChooser menuChooser_;
-  ResultActions actions_{*this};
+  ResultActions actions_{*this, texts_};
 
   bool closing_ = false;
   bool listRedraw_ = true;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/LangText.h"
-#include "comparewindow/CImgCmp2017.h"
+#include "comparewindow/CListCtrlHelp.h"
 #include "comparewindow/ResultMenu_win.h"
 #include "platform/FileSystem.h"
 
@@ -26,13 +26,14 @@ std::wstring CollapseDoubledBackslashes(std::wstring path) {
 
 }  // namespace
 
-ResultActions::ResultActions(CImgCmp2017& window) : window_(window), launcher_(platform::Launch) {}
+ResultActions::ResultActions(ResultHost& host, engine::TextLookup texts)
+    : host_(host), texts_(std::move(texts)), launcher_(platform::Launch) {}
 
 // ---------------------------------------------------------------------------
 // The context menu
 
 bool ResultActions::OnContextMenu(HWND from, LPARAM screenPoint) {
-  const HWND list = window_.List().hwnd();
+  const HWND list = host_.Rows().hwnd();
   if (from != list) return false;
   POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
   RECT client{};
@@ -46,11 +47,11 @@ bool ResultActions::OnContextMenu(HWND from, LPARAM screenPoint) {
     ::ScreenToClient(list, &inList);
     if (!::PtInRect(&client, inList)) return false;
   }
-  const ResultMenuState state{window_.List().RowCount() == 0, window_.ShowListToolbar(),
-                              window_.LeftRightSel()};
-  const platform::UniqueMenu menu = BuildResultMenu(state, window_.Texts());
+  const ResultMenuState state{host_.Rows().RowCount() == 0, host_.ShowListToolbar(),
+                              host_.LeftRightSel()};
+  const platform::UniqueMenu menu = BuildResultMenu(state, texts_);
   if (!menu) return true;
-  const int command = window_.ChooseFromMenu(menu.get(), at);
+  const int command = host_.ChooseFromMenu(menu.get(), at);
   // A greyed menu gives no command; a chooser that ignores the grey does not get through either.
   if (command != 0 && !state.emptyList) RunMenuCommand(command);
   return true;
@@ -68,10 +69,10 @@ void ResultActions::RunMenuCommand(int command) {
       DeleteMarked();
       return;
     case kCmdShowListToolbar:
-      window_.SetShowListToolbar(!window_.ShowListToolbar());
+      host_.SetShowListToolbar(!host_.ShowListToolbar());
       return;
     case kCmdLeftRightSel:
-      window_.SetLeftRightSel(!window_.LeftRightSel());
+      host_.SetLeftRightSel(!host_.LeftRightSel());
       return;
     case kCmdMarkAutomatically:
     case kCmdInvertMarks:
@@ -81,7 +82,7 @@ void ResultActions::RunMenuCommand(int command) {
     case kCmdRemoveUnmarkedRows:
     case kCmdCopyOverPartner:
       // The window's own commands, as when they come from elsewhere.
-      ::SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+      ::SendMessageW(host_.Owner(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
       return;
   }
 }
@@ -90,7 +91,7 @@ void ResultActions::RunMenuCommand(int command) {
 // Marked images
 
 std::vector<MarkedRow> ResultActions::Rows() const {
-  const CListCtrlHelp& list = window_.List();
+  const CListCtrlHelp& list = host_.Rows();
   std::vector<MarkedRow> rows(static_cast<size_t>(list.RowCount()));
   for (int row = 0; row < static_cast<int>(rows.size()); ++row)
     for (int column : {kMarkColumnLeft, kMarkColumnRight}) {
@@ -105,7 +106,7 @@ void ResultActions::CopyOrMoveMarked(platform::FileFunction function) {
   if (marked.empty()) return;
   app::CMyProfStr& settings = app::Settings();
   const std::wstring remembered = settings.ReadString(kTargetFolderSection, kTargetFolderKey, L"");
-  const std::optional<std::wstring> folder = window_.AskForFolder(remembered);
+  const std::optional<std::wstring> folder = host_.ChooseFolder(remembered);
   if (!folder || folder->empty()) return;
   if (function == platform::FileFunction::Move) {
     // Each file named at a free place in the folder: some shells replace an
@@ -143,7 +144,7 @@ void ResultActions::CopyOverPartners() {
 void ResultActions::RunOperation(platform::FileFunction function, const std::wstring& sources,
                                  const std::wstring& targets, uint32_t flags) {
   platform::FileOperation operation;
-  operation.owner = window_.hwnd();
+  operation.owner = host_.Owner();
   operation.function = function;
   operation.sources = sources;
   operation.targets = targets;
@@ -157,7 +158,7 @@ void ResultActions::RunOperation(platform::FileFunction function, const std::wst
 // One image
 
 void ResultActions::ShowInExplorer(Side side) {
-  const std::wstring& path = window_.PreviewedPath(side);
+  const std::wstring path = host_.ShownPath(side);
   const std::optional<std::wstring> windows = platform::WindowsFolder();
   if (path.empty() || !windows || !launcher_) return;
   launcher_({CollapseDoubledBackslashes(*windows + L"\\explorer.exe"),
@@ -165,13 +166,13 @@ void ResultActions::ShowInExplorer(Side side) {
 }
 
 void ResultActions::OpenImage(Side side) {
-  const std::wstring& path = window_.PreviewedPath(side);
+  const std::wstring path = host_.ShownPath(side);
   if (path.empty() || !launcher_) return;
   launcher_({path, L"", true});
 }
 
 void ResultActions::DeleteOne(Side side) {
-  const CListCtrlHelp& list = window_.List();
+  const CListCtrlHelp& list = host_.Rows();
   const int row = list.SelectionMark();
   if (row < 0 || row >= list.RowCount()) return;
   const std::wstring path = list.Text(row, Index(side), kMarkedPathChars);
@@ -184,7 +185,7 @@ void ResultActions::DeleteOne(Side side) {
 // The list follows the file system
 
 void ResultActions::RemoveVanishedRows() {
-  CListCtrlHelp& list = window_.List();
+  CListCtrlHelp& list = host_.Rows();
   bool removed = false;
   for (int row = list.RowCount() - 1; row >= 0; --row)
     for (int column : {kMarkColumnLeft, kMarkColumnRight}) {
@@ -193,7 +194,7 @@ void ResultActions::RemoveVanishedRows() {
       removed = true;
       break;
     }
-  if (removed) window_.PlaceRowToolbars(list.SelectionMark());
+  if (removed) host_.RowsRemoved();
 }
 
 }  // namespace comparewindow

@@ -5,24 +5,48 @@
 // operation the rows whose files are gone are removed, so the list shows
 // what the file system holds, whatever the operation did.
 //
-//   ResultActions actions(window);          // a member of the compare window
+//   ResultActions actions(host, texts);     // host: the list and the window around it
 //   actions.SetLauncher(testLauncher);      // programs started instead by a test
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "comparewindow/CompareToolbars.h"
 #include "comparewindow/MarkedFiles.h"
+#include "engine/TextLookup.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/ShellLaunch.h"
 
 namespace comparewindow {
 
-class CImgCmp2017;
+class CListCtrlHelp;
+
+// All the actions know of the window around the result list.
+class ResultHost {
+ public:
+  virtual ~ResultHost() = default;
+  // The rows, with their pairs and marks.
+  virtual CListCtrlHelp& Rows() = 0;
+  // Rows were removed: what hangs on them (the row toolbars) follows.
+  virtual void RowsRemoved() = 0;
+  // The owner of the dialogs, and the receiver of the commands handed on.
+  virtual HWND Owner() const = 0;
+  virtual std::optional<std::wstring> ChooseFolder(const std::wstring& start) = 0;
+  // Shows the context menu at a screen point; the chosen command, 0 for none.
+  virtual int ChooseFromMenu(HMENU menu, POINT at) = 0;
+  // The picture of one side of the row shown in the previews (empty for none).
+  virtual std::wstring ShownPath(Side side) const = 0;
+  // The list's two options that the context menu shows and switches.
+  virtual bool ShowListToolbar() const = 0;
+  virtual void SetShowListToolbar(bool show) = 0;
+  virtual bool LeftRightSel() const = 0;
+  virtual void SetLeftRightSel(bool on) = 0;
+};
 
 using Launcher = std::function<bool(const platform::LaunchRequest&)>;
 
@@ -32,7 +56,7 @@ inline constexpr wchar_t kTargetFolderKey[] = L"folder";
 
 class ResultActions {
  public:
-  explicit ResultActions(CImgCmp2017& window);
+  ResultActions(ResultHost& host, engine::TextLookup texts);
 
   void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
@@ -61,7 +85,8 @@ class ResultActions {
   void RunOperation(platform::FileFunction function, const std::wstring& sources,
                     const std::wstring& targets, uint32_t flags);
 
-  CImgCmp2017& window_;
+  ResultHost& host_;
+  engine::TextLookup texts_;
   Launcher launcher_;
 };
 
