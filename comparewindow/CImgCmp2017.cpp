@@ -26,35 +26,17 @@ namespace {
 using engine::PathBox;
 
 constexpr UINT kLanguagePollMs = 30;
-constexpr UINT kWarningTickMs = 300;
 constexpr UINT kCaptionDelayMs = 100;
-constexpr int kBalloonWidth = 600;
 // The drop-down of a folder field, below its edit part.
 constexpr int kDropDownHeight = 300;
-// A path box holds this much for the run; the folder buttons read more.
+// A path box holds this much for the run.
 constexpr size_t kPathBoxChars = 254;
-constexpr size_t kFieldChars = 1024;
 constexpr size_t kPreviewPathChars = 1024;
 
-constexpr int kFieldIds[2] = {IDC_FIELD_LEFT, IDC_FIELD_RIGHT};
 constexpr int kHostIds[2] = {IDC_PREVIEW_LEFT, IDC_PREVIEW_RIGHT};
 
 int Index(PathBox box) { return static_cast<int>(box); }
 int Index(Side side) { return static_cast<int>(side); }
-
-std::wstring Trim(const std::wstring& text) {
-  const wchar_t* blanks = L" \t\r\n";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  platform::UniqueCoTaskText path;
-  // The path is the caller's to free, also when the call fails.
-  const HRESULT found = ::SHGetKnownFolderPath(id, 0, nullptr, path.put());
-  return SUCCEEDED(found) && path ? std::wstring(path.get()) : std::wstring();
-}
 
 int TrackMenu(HMENU menu, POINT at, HWND owner) {
   return static_cast<int>(
@@ -64,51 +46,6 @@ int TrackMenu(HMENU menu, POINT at, HWND owner) {
 
 void MoveTo(HWND control, const Box& box) {
   ::MoveWindow(control, box.left, box.top, box.Width(), box.Height(), FALSE);
-}
-
-// The process's one balloon tip and the window its tool belongs to.
-struct Balloon {
-  HWND tip = nullptr;
-  HWND toolWindow = nullptr;
-};
-Balloon& SharedBalloon() {
-  static Balloon balloon;
-  return balloon;
-}
-
-TOOLINFOW BalloonTool(HWND window) {
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = window;
-  tool.uId = 1;
-  return tool;
-}
-
-// The balloon, made on first use (again when the window it belonged to went).
-HWND EnsureBalloon(HWND window) {
-  Balloon& balloon = SharedBalloon();
-  if (!balloon.tip || !::IsWindow(balloon.tip)) {
-    balloon.tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                    WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                                    0, window, nullptr, platform::ProgramInstance(), nullptr);
-    balloon.toolWindow = nullptr;
-    if (!balloon.tip) return nullptr;
-    ::SendMessageW(balloon.tip, TTM_SETTITLEW, TTI_NONE,
-                   reinterpret_cast<LPARAM>(app::LangText(app::kTextBalloonTitle).c_str()));
-  }
-  if (balloon.toolWindow != window) {
-    if (balloon.toolWindow) {
-      TOOLINFOW old = BalloonTool(balloon.toolWindow);
-      ::SendMessageW(balloon.tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&old));
-    }
-    std::wstring text = app::LangText(app::kTextFieldHint);
-    TOOLINFOW tool = BalloonTool(window);
-    tool.lpszText = text.data();
-    ::SendMessageW(balloon.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    balloon.toolWindow = window;
-  }
-  return balloon.tip;
 }
 
 }  // namespace
@@ -145,8 +82,6 @@ bool CImgCmp2017::TakeCommandLineFolder(const std::wstring& folder) {
   Field(PathBox::Right).SetText(folder);
   return true;
 }
-
-HWND CImgCmp2017::BalloonTip() { return SharedBalloon().tip; }
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -193,7 +128,7 @@ INT_PTR CImgCmp2017::OnInitDialog() {
   list_.SetUp();
 
   WireFolderFields();
-  EnsureBalloon(hwnd());
+  FolderField::EnsureBalloon(hwnd());
   SetUpTexts();
 
   toolbars_.Create(hwnd(), list_.hwnd());
@@ -222,16 +157,16 @@ INT_PTR CImgCmp2017::OnCommand(WORD id, WORD code, HWND sender) {
       if (code == BN_CLICKED) OnStartStop();
       return TRUE;
     case IDC_CHOOSE_LEFT:
-      OnChooseFolder(PathBox::Left, false);
+      Folder(PathBox::Left).ChooseFolder(false);
       return TRUE;
     case IDC_CHOOSE_RIGHT:
-      OnChooseFolder(PathBox::Right, false);
+      Folder(PathBox::Right).ChooseFolder(false);
       return TRUE;
     case IDC_ADD_LEFT:
-      OnChooseFolder(PathBox::Left, true);
+      Folder(PathBox::Left).ChooseFolder(true);
       return TRUE;
     case IDC_ADD_RIGHT:
-      OnChooseFolder(PathBox::Right, true);
+      Folder(PathBox::Right).ChooseFolder(true);
       return TRUE;
     case kSearchMagnifier:
       if (sender == toolbars_.SearchBar()) {
@@ -340,15 +275,14 @@ INT_PTR CImgCmp2017::OnDestroy() {
   EndRunForClosing();
   for (UINT_PTR timer : {kLanguageTimer, kBusyTimer, kWarningTimer, kCaptionTimer})
     ::KillTimer(hwnd(), timer);
-  if (warningTarget_ && SharedBalloon().toolWindow == hwnd()) {
-    TOOLINFOW tool = BalloonTool(hwnd());
-    ::SendMessageW(SharedBalloon().tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-  }
+  warningField_ = nullptr;
   for (int i = 0; i < 2; ++i) {
-    if (!dropTargets_[i]) continue;
-    ::RevokeDragDrop(fields_[i].hwnd());
-    dropTargets_[i]->Detach();
-    dropTargets_[i].Reset();
+    if (dropTargets_[i]) {
+      ::RevokeDragDrop(folders_[i].hwnd());
+      dropTargets_[i]->Detach();
+      dropTargets_[i].Reset();
+    }
+    folders_[i].Detach();
   }
   return FALSE;
 }
@@ -357,27 +291,15 @@ INT_PTR CImgCmp2017::OnDestroy() {
 // Opening
 
 void CImgCmp2017::WireFolderFields() {
-  const wchar_t* sections[2] = {L"Path1", L"Path2"};
   for (PathBox box : {PathBox::Left, PathBox::Right}) {
-    C2017ComboBoxEx& field = Field(box);
-    field.Attach(Item(kFieldIds[Index(box)]), sections[Index(box)]);
-    ::DragAcceptFiles(field.hwnd(), TRUE);
-    field.onDropFiles = [this, box](const std::vector<std::wstring>& paths) {
-      OnDropOnField(box, paths, (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0);
-    };
-    dropTargets_[Index(box)].Attach(new CMCB_Drop(*this, box));
+    FolderField& field = Folder(box);
+    field.Attach(hwnd(), box, folderChooser_);
+    dropTargets_[Index(box)].Attach(new CMCB_Drop(field));
     ::RegisterDragDrop(field.hwnd(), dropTargets_[Index(box)].Get());
   }
-  // First start: the documents and pictures folders in the drop-down, "C:\" in the field.
-  C2017ComboBoxEx& right = Field(PathBox::Right);
-  if (!right.HasHistory())
-    for (const std::wstring& folder :
-         {KnownFolder(FOLDERID_Documents), KnownFolder(FOLDERID_Pictures), std::wstring(L"C:\\")})
-      right.Commit(folder);
-  Field(PathBox::Left).LoadHistory();
-  right.LoadHistory();
   RECT closed{};
-  if (::GetWindowRect(right.hwnd(), &closed)) fieldHeight_ = closed.bottom - closed.top;
+  if (::GetWindowRect(Field(PathBox::Right).hwnd(), &closed))
+    fieldHeight_ = closed.bottom - closed.top;
 }
 
 void CImgCmp2017::SetUpTexts() {
@@ -453,7 +375,7 @@ void CImgCmp2017::EndRunForClosing() {
 std::wstring CImgCmp2017::FieldText(PathBox box) { return Field(box).Text(kPathBoxChars); }
 
 void CImgCmp2017::WarnField(PathBox box, const std::wstring& message) {
-  StartFieldWarning(Field(box).hwnd(), message);
+  StartFieldWarning(box, message);
 }
 
 void CImgCmp2017::CommitToHistory(PathBox box, const std::wstring& text) {
@@ -486,9 +408,7 @@ void CImgCmp2017::ShowRunning(bool running) {
   ::SetDlgItemTextW(hwnd(), IDC_START_STOP,
                     texts_(running ? app::kTextStop : app::kTextStartSearch).c_str());
   toolbars_.EnableOptionBars(!running);
-  for (int id : {IDC_CHOOSE_LEFT, IDC_CHOOSE_RIGHT, IDC_ADD_LEFT, IDC_ADD_RIGHT, IDC_FIELD_LEFT,
-                 IDC_FIELD_RIGHT})
-    ::EnableWindow(Item(id), !running);
+  for (FolderField& field : folders_) field.Enable(!running);
 }
 
 // ---------------------------------------------------------------------------
@@ -632,86 +552,22 @@ void CImgCmp2017::ReleasePanels() {
 // ---------------------------------------------------------------------------
 // Folder fields
 
-void CImgCmp2017::OnChooseFolder(PathBox box, bool append) {
-  C2017ComboBoxEx& field = Field(box);
-  std::wstring text = field.Text(kFieldChars);
-  const std::wstring start = engine::NormalizePathList(text);
-  const std::optional<std::wstring> chosen =
-      folderChooser_ ? folderChooser_(hwnd(), start) : std::nullopt;
-  if (!chosen) return;
-  if (append)
-    AppendFolder(field, *chosen);
-  else
-    field.Commit(*chosen);
-}
-
-void CImgCmp2017::AppendFolder(C2017ComboBoxEx& field, const std::wstring& folder) {
-  std::wstring text = Trim(field.Text(kFieldChars)) + L";" + folder;
-  engine::NormalizePathList(text);
-  field.Commit(text);
-}
-
-void CImgCmp2017::OnDropOnField(PathBox box, const std::vector<std::wstring>& paths,
-                                bool leftButtonDown) {
-  if (closing_ || runningShown_) return;  // the fields are disabled during a run
-  C2017ComboBoxEx& field = Field(box);
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (i == 0 && leftButtonDown)
-      field.Commit(paths[i]);
-    else
-      AppendFolder(field, paths[i]);
-  }
-}
-
-void CImgCmp2017::StartFieldWarning(HWND control, const std::wstring& message) {
+void CImgCmp2017::StartFieldWarning(PathBox box, const std::wstring& message) {
+  FolderField& field = Folder(box);
   // A warning moving to another field leaves the first one in its normal colours.
-  if (warningTarget_ && warningTarget_ != control) SetWarningColour(warningTarget_, false);
-  if (const HWND tip = EnsureBalloon(hwnd())) {
-    TOOLINFOW tool = BalloonTool(hwnd());
-    std::wstring text = message;
-    tool.lpszText = text.data();
-    ::SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageW(tip, TTM_SETTITLEW, TTI_INFO,
-                   reinterpret_cast<LPARAM>(texts_(app::kTextCheckEntry).c_str()));
-    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, kBalloonWidth);
-    ::SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
-    // Its lower left corner at the control's upper left corner.
-    RECT control_area{}, tip_area{};
-    ::GetWindowRect(control, &control_area);
-    ::GetWindowRect(tip, &tip_area);
-    ::SendMessageW(
-        tip, TTM_TRACKPOSITION, 0,
-        MAKELPARAM(control_area.left, control_area.top - (tip_area.bottom - tip_area.top)));
-  }
-  warningTarget_ = control;
-  warningCounter_ = kWarningSteps;
-  ::SetTimer(hwnd(), kWarningTimer, kWarningTickMs, nullptr);
+  if (warningField_ && warningField_ != &field) warningField_->EndWarning();
+  warningField_ = &field;
+  field.StartWarning(message, texts_(app::kTextCheckEntry));
 }
 
 void CImgCmp2017::OnWarningTick() {
-  ::KillTimer(hwnd(), kWarningTimer);
-  if (!warningTarget_) return;
-  --warningCounter_;
-  if (warningCounter_ < 1) {
-    TOOLINFOW tool = BalloonTool(hwnd());
-    if (SharedBalloon().toolWindow == hwnd())
-      ::SendMessageW(SharedBalloon().tip, TTM_TRACKACTIVATE, FALSE,
-                     reinterpret_cast<LPARAM>(&tool));
-  } else {
-    ::SetTimer(hwnd(), kWarningTimer, kWarningTickMs, nullptr);
-  }
-  SetWarningColour(warningTarget_, warningCounter_ % 2 == 1);
-}
-
-void CImgCmp2017::SetWarningColour(HWND control, bool on) {
-  ::SendMessageW(control, C2017ComboBoxEx::kMsgWarningColour, C2017ComboBoxEx::kWarningColourTag,
-                 on ? 1 : 0);
+  if (warningField_ && !warningField_->WarningTick()) warningField_ = nullptr;
 }
 
 void CImgCmp2017::CMCB_Drop::OnDropPaths(const std::vector<std::wstring>& paths) {
   // Read now: a left button still down replaces the field's text.
   const bool leftButtonDown = (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
-  if (window_) window_->OnDropOnField(box_, paths, leftButtonDown);
+  if (field_) field_->TakeDrop(paths, leftButtonDown);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "comparewindow/CSortList.h"
 #include "comparewindow/CompareToolbars.h"
 #include "comparewindow/CompareWindowSettings.h"
+#include "comparewindow/FolderField_win.h"
 #include "comparewindow/FolderFilesPanel.h"
 #include "comparewindow/ResultActions.h"
 #include "comparewindow/RunPresenter_win.h"
@@ -47,19 +48,12 @@
 
 namespace comparewindow {
 
-// The system's folder choice (or a test's): nothing when the user cancels.
-using FolderChooser =
-    std::function<std::optional<std::wstring>(HWND owner, const std::wstring& start)>;
 // Shows a drop-down menu at a screen point; the chosen command, 0 for none.
 using MenuChooser = std::function<int(HMENU menu, POINT at, HWND owner)>;
 
 // Timers of the window.
 inline constexpr UINT_PTR kLanguageTimer = 10001;  // 30 ms: the interface language changed?
-inline constexpr UINT_PTR kWarningTimer = 1112;    // 300 ms, one shot: the field warning's flashes
 inline constexpr UINT_PTR kCaptionTimer = 100022;  // 100 ms, one shot: captions after mark changes
-
-// The field warning flashes this many steps (five times red).
-inline constexpr int kWarningSteps = 10;
 
 class CImgCmp2017 : public platform::DialogWindow,
                     public app::IHostedView,
@@ -94,7 +88,8 @@ class CImgCmp2017 : public platform::DialogWindow,
 
   const CompareWindowSettings& Options() const { return options_; }
   int ViewMode() const { return viewMode_; }
-  C2017ComboBoxEx& Field(engine::PathBox box) { return fields_[static_cast<int>(box)]; }
+  FolderField& Folder(engine::PathBox box) { return folders_[static_cast<int>(box)]; }
+  C2017ComboBoxEx& Field(engine::PathBox box) { return Folder(box).Combo(); }
   viewing::CPicWindow& Preview(Side side) { return previews_[static_cast<int>(side)]; }
   FolderFilesPanel& PreviewPanel(Side side) { return previewPanels_[static_cast<int>(side)]; }
   FolderFilesPanel& ViewPanel() { return viewPanel_; }
@@ -108,10 +103,8 @@ class CImgCmp2017 : public platform::DialogWindow,
     return previewedPaths_[static_cast<int>(side)];
   }
 
-  // The field warning: the process's balloon tip, the flashing control and its counter.
-  static HWND BalloonTip();
-  HWND WarningTarget() const { return warningTarget_; }
-  int WarningCounter() const { return warningCounter_; }
+  // The field that shows a warning now, if any.
+  const FolderField* WarningField() const { return warningField_; }
 
   // Shows a row in the previews. With load the pictures are requested (and
   // the file panels follow); without, only the texts around them are renewed.
@@ -181,14 +174,9 @@ class CImgCmp2017 : public platform::DialogWindow,
   void RebuildPreviews();
   void ReleasePanels();
 
-  // Folder fields
-  void OnChooseFolder(engine::PathBox box, bool append);
-  void AppendFolder(C2017ComboBoxEx& field, const std::wstring& folder);
-  void OnDropOnField(engine::PathBox box, const std::vector<std::wstring>& paths,
-                     bool leftButtonDown);
-  void StartFieldWarning(HWND control, const std::wstring& message);
+  // The field warning: one field flashes at a time.
+  void StartFieldWarning(engine::PathBox box, const std::wstring& message);
   void OnWarningTick();
-  void SetWarningColour(HWND control, bool on);
 
   // Result list
   void OnListItemChanged(const NMLISTVIEW& change);
@@ -212,7 +200,7 @@ class CImgCmp2017 : public platform::DialogWindow,
   int textHeight_ = 13;
   int fieldHeight_ = 21;
 
-  C2017ComboBoxEx fields_[2];
+  FolderField folders_[2];
   Microsoft::WRL::ComPtr<CMCB_Drop> dropTargets_[2];
   CompareToolbars toolbars_;
   CListCtrlHelp list_;
@@ -225,8 +213,7 @@ class CImgCmp2017 : public platform::DialogWindow,
   int previewedRow_ = -1;
   std::wstring previewedPaths_[2];
 
-  HWND warningTarget_ = nullptr;
-  int warningCounter_ = 0;
+  FolderField* warningField_ = nullptr;
 
   FolderChooser folderChooser_;
   MenuChooser menuChooser_;
@@ -244,16 +231,15 @@ class CImgCmp2017 : public platform::DialogWindow,
 
 class CImgCmp2017::CMCB_Drop : public CIDropTargetPlus {
  public:
-  CMCB_Drop(CImgCmp2017& window, engine::PathBox box) : window_(&window), box_(box) {}
+  explicit CMCB_Drop(FolderField& field) : field_(&field) {}
   // The window is going: drops after this do nothing.
-  void Detach() { window_ = nullptr; }
+  void Detach() { field_ = nullptr; }
 
  protected:
   void OnDropPaths(const std::vector<std::wstring>& paths) override;
 
  private:
-  CImgCmp2017* window_;
-  engine::PathBox box_;
+  FolderField* field_;
 };
 
 }  // namespace comparewindow

@@ -489,14 +489,15 @@ TEST_F(CompareWindow, BadFolderTextWarnsTheRightFieldAndStartsNothing) {
     ClickButton(Dialog(), IDC_START_STOP);
     ASSERT_TRUE(guitest::WaitForRunEnd(view));
     guitest::PumpPending();
-    EXPECT_EQ(view.WarningTarget(), view.Field(c.warned).hwnd());
-    EXPECT_EQ(view.WarningCounter(), comparewindow::kWarningSteps);
+    EXPECT_EQ(view.WarningField(), &view.Folder(c.warned));
+    EXPECT_EQ(view.Folder(c.warned).WarningCounter(), comparewindow::kWarningSteps);
     wchar_t text[1024] = {};
     TOOLINFOW tool{sizeof tool};
     tool.hwnd = Dialog();
     tool.uId = 1;
     tool.lpszText = text;
-    ::SendMessageW(CImgCmp2017::BalloonTip(), TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(comparewindow::FolderField::BalloonTip(), TTM_GETTEXTW, 1024,
+                   reinterpret_cast<LPARAM>(&tool));
     EXPECT_EQ(std::wstring(text), app::LangText(app::kTextBadPath) + L"\n" + c.fault);
     EXPECT_EQ(ListView_GetItemCount(List()), 0);
     EXPECT_EQ(ItemText(Dialog(), IDC_STATUS_LINE), app::LangText(app::kTextStatusReady));
@@ -524,10 +525,10 @@ TEST_F(CompareWindow, WarningFlashEndsInNormalColours) {
   // A second warning before the first ended starts over; one on another field
   // leaves the first in its normal colours.
   view.Requests().FieldWarning(PathBox::Right, L"again");
-  EXPECT_EQ(view.WarningCounter(), comparewindow::kWarningSteps);
+  EXPECT_EQ(view.Folder(PathBox::Right).WarningCounter(), comparewindow::kWarningSteps);
   for (int step = 1; step <= comparewindow::kWarningSteps; ++step) tick();
   EXPECT_NE(FieldBackground(right), kRed);
-  EXPECT_FALSE(::IsWindowVisible(CImgCmp2017::BalloonTip()));
+  EXPECT_FALSE(::IsWindowVisible(comparewindow::FolderField::BalloonTip()));
 
   view.Requests().FieldWarning(PathBox::Right, L"right");
   tick();
@@ -536,7 +537,8 @@ TEST_F(CompareWindow, WarningFlashEndsInNormalColours) {
   EXPECT_NE(FieldBackground(right), kRed);
   for (int step = 1; step <= comparewindow::kWarningSteps; ++step) tick();
   EXPECT_NE(FieldBackground(left), kRed);
-  EXPECT_EQ(view.WarningCounter(), 0);
+  EXPECT_EQ(view.Folder(PathBox::Left).WarningCounter(), 0);
+  EXPECT_EQ(view.WarningField(), nullptr) << "no field flashes any more";
 }
 
 // ---------------------------------------------------------------------------
