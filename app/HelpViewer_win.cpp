@@ -1,6 +1,8 @@
 #include "app/HelpViewer_win.h"
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <shellapi.h>
 

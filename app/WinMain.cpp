@@ -1,5 +1,8 @@
 // The program's entry: COM, OLE and the common controls around Run.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 

@@ -30,7 +30,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end() && items->second.value > 0) seconds = 1.0 / items->second.value;
+      if (items != run.counters.end() && items->second.value > 0)
+        seconds = 1.0 / items->second.value;
       // Of repetitions, the fastest: other load on the machine only ever slows a run down.
       auto [it, fresh] = secondsPerItem.emplace(run.run_name.function_name, seconds);
       if (!fresh && seconds < it->second) it->second = seconds;

@@ -41,7 +41,12 @@ void BM_DecodeFloor(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * files.size());
 }
-BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_DecodeFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
 
 // The entry route of a search: a cache miss for every file, the default rule.
 void BM_Fingerprint(benchmark::State& state) {
@@ -61,7 +66,12 @@ void BM_Fingerprint(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * files.size());
 }
-BENCHMARK(BM_Fingerprint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_Fingerprint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 // duplora-cli info: the entry of each file, as the search would build it.
 #include "cli/Commands.h"
 #include "engine/Fingerprint.h"
+#include "platform/ComThread.h"
 #include "platform/Console.h"
 #include "platform/Text.h"
-#include "platform/ComThread.h"
 
 namespace cli {
 namespace {
@@ -21,11 +21,10 @@ std::wstring Hex(const engine::Signature& signature) {
 
 std::wstring Describe(const engine::ImageEntry& e) {
   return platform::FormatText(
-                "width=%d height=%d brightness=%d source=%d thumbDataSize=%d aspect=%.6f "
-                "hasAlpha=%d fileSize=%llu",
-                e.width, e.height, e.brightness, e.source, e.thumbDataSize,
-                static_cast<double>(e.aspect), e.hasAlpha,
-                static_cast<unsigned long long>(e.fileSize));
+      "width=%d height=%d brightness=%d source=%d thumbDataSize=%d aspect=%.6f "
+      "hasAlpha=%d fileSize=%llu",
+      e.width, e.height, e.brightness, e.source, e.thumbDataSize, static_cast<double>(e.aspect),
+      e.hasAlpha, static_cast<unsigned long long>(e.fileSize));
 }
 
 }  // namespace

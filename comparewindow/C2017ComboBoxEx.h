@@ -12,7 +12,9 @@
 // highlighted entry from the list and from the history.
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <shellapi.h>
 

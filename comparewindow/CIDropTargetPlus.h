@@ -8,7 +8,9 @@
 //   ::RevokeDragDrop(window);
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <oleidl.h>
 #include <shellapi.h>

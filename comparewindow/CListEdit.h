@@ -11,8 +11,9 @@
 //   ends its edit.
 #pragma once
 
-
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <string>
 

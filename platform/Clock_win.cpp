@@ -1,4 +1,7 @@
+// clang-format off
 #include <windows.h>
+// clang-format on
+
 #include <mmsystem.h>
 
 #include "platform/Clock.h"

@@ -1,4 +1,7 @@
+// clang-format off
 #include <windows.h>
+// clang-format on
+
 #include <ole2.h>
 
 #include "platform/ComThread.h"

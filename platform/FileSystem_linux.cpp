@@ -24,7 +24,7 @@ uint64_t Ticks(const timespec& t) {
 // Attributes as Windows would report them. A symbolic link is a reparse point;
 // it also counts as a folder when it leads to one, as a folder link does on Windows.
 std::optional<DirEntry> EntryOf(const std::string& path, std::wstring name) {
-  struct stat link{};
+  struct stat link {};
   if (lstat(path.c_str(), &link) != 0) return std::nullopt;
   struct stat target = link;
   uint32_t attributes = 0;
@@ -33,8 +33,7 @@ std::optional<DirEntry> EntryOf(const std::string& path, std::wstring name) {
     if (stat(path.c_str(), &target) != 0) target = link;
   }
   if (S_ISDIR(target.st_mode)) attributes |= kAttrDirectory;
-  if (!name.empty() && name[0] == L'.' && name != L"." && name != L"..")
-    attributes |= kAttrHidden;
+  if (!name.empty() && name[0] == L'.' && name != L"." && name != L"..") attributes |= kAttrHidden;
   if ((target.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   if (!S_ISDIR(target.st_mode) && !S_ISREG(target.st_mode)) attributes |= kAttrSystem;
   if (attributes == 0) attributes = kAttrArchive;
@@ -128,7 +127,7 @@ std::optional<std::wstring> UserAppDataFolder() {
     folder = std::string(home) + "/.config";
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  struct stat st{};
+  struct stat st {};
   if (stat(folder.c_str(), &st) != 0) {
     // Make it and its parents, private to the user as the rules ask.
     for (size_t at = 1; at <= folder.size(); ++at) {

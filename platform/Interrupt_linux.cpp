@@ -15,7 +15,7 @@ void OnSignal(int) {
 
 void OnInterrupt(void (*handler)()) {
   g_handler = handler;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);

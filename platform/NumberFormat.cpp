@@ -21,7 +21,8 @@ std::wstring FormatNumber(std::wstring_view plain, int decimals, const NumberSty
   if (roundUp) {
     std::wstring digits = whole + fraction;
     int i = static_cast<int>(digits.size()) - 1;
-    for (; i >= 0 && digits[static_cast<size_t>(i)] == L'9'; --i) digits[static_cast<size_t>(i)] = L'0';
+    for (; i >= 0 && digits[static_cast<size_t>(i)] == L'9'; --i)
+      digits[static_cast<size_t>(i)] = L'0';
     if (i >= 0)
       ++digits[static_cast<size_t>(i)];
     else
@@ -34,9 +35,9 @@ std::wstring FormatNumber(std::wstring_view plain, int decimals, const NumberSty
   size_t end = whole.size();
   size_t groupIndex = 0;
   while (true) {
-    int size = style.grouping.empty() ? 0
+    int size = style.grouping.empty()               ? 0
                : groupIndex < style.grouping.size() ? style.grouping[groupIndex]
-                                                     : style.grouping.back();
+                                                    : style.grouping.back();
     if (size <= 0 || end <= static_cast<size_t>(size)) {
       grouped.insert(0, whole.substr(0, end));
       break;

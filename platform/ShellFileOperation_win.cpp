@@ -1,6 +1,8 @@
 #include "platform/ShellFileOperation.h"
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <shellapi.h>
 

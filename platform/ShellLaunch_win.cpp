@@ -1,6 +1,8 @@
 #include "platform/ShellLaunch.h"
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <shellapi.h>
 

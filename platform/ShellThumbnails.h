@@ -31,8 +31,7 @@ class ShellThumbnails {
 
   // The extractor's thumbnail at colour depth 32, its bytes as GetBitmapBits
   // gives them; nothing when the shell has none or its wrapper has width 0.
-  std::optional<Bitmap32> Extract(const std::wstring& path, int width, int height,
-                                  uint32_t flags);
+  std::optional<Bitmap32> Extract(const std::wstring& path, int width, int height, uint32_t flags);
   // The thumbnail cache's picture stretched to size x size.
   std::optional<Bitmap32> SquareThumbnail(const std::wstring& path, int size);
   // Width and height from the shell's picture properties, 0 where one is missing;

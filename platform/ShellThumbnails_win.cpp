@@ -1,4 +1,7 @@
+// clang-format off
 #include <windows.h>
+// clang-format on
+
 #include <shlobj.h>
 
 #include "platform/GdiPlus_win.h"
@@ -77,7 +80,8 @@ UniqueBitmap CThumbBitmap::Extract(const std::wstring& path, int width, int heig
   if (!itemList_) return {};
 
   UniqueIdList parent(::ILClone(itemList_.get()));
-  UniqueIdList child(reinterpret_cast<PIDLIST_ABSOLUTE>(::ILClone(::ILFindLastID(itemList_.get()))));
+  UniqueIdList child(
+      reinterpret_cast<PIDLIST_ABSOLUTE>(::ILClone(::ILFindLastID(itemList_.get()))));
   if (!parent || !child) return {};
   ::ILRemoveLastID(parent.get());
 
@@ -124,8 +128,8 @@ bool ThumbCacheReader::GetThumbnail(const std::wstring& path, int size) {
   shared_.Reset();
   ComPtr<IShellItem> item = ShellItemFor<IShellItem>(path, IID_IShellItem);
   if (!item) return false;
-  if (FAILED(cache->GetThumbnail(item.Get(), size, WTS_SCALETOREQUESTEDSIZE,
-                                 shared_.GetAddressOf(), nullptr, nullptr)) ||
+  if (FAILED(cache->GetThumbnail(item.Get(), size, WTS_SCALETOREQUESTEDSIZE, shared_.GetAddressOf(),
+                                 nullptr, nullptr)) ||
       !shared_)
     return false;
   // Detach hands the bitmap to us; the shared bitmap's own handle stays its own.
@@ -144,8 +148,7 @@ bool ThumbCacheReader::GetSquareThumbnail(const std::wstring& path, int size) {
 
   EnsureGdiplusStarted();
   Gdiplus::GpBitmap* wrapped = nullptr;
-  if (Gp::GdipCreateBitmapFromHBITMAP(bitmap_.get(), nullptr, &wrapped) != Gdiplus::Ok ||
-      !wrapped)
+  if (Gp::GdipCreateBitmapFromHBITMAP(bitmap_.get(), nullptr, &wrapped) != Gdiplus::Ok || !wrapped)
     return true;  // keep the cache's own bitmap
   GpImagePtr wrappedOwner(wrapped);
   Gdiplus::GpBitmap* square = nullptr;

@@ -1,6 +1,7 @@
+#include <locale.h>
+
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 #include "platform/Text.h"
 

@@ -4,7 +4,10 @@
 // never decode a file themselves. Each calling thread has COM initialised.
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
+
 #include <shobjidl.h>
 #include <thumbcache.h>
 #include <wrl/client.h>

@@ -13,7 +13,9 @@
 // The procedures catch everything, so no exception unwinds through the system.
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <string>
 
@@ -60,7 +62,8 @@ class DialogWindow {
   INT_PTR RunModal(HINSTANCE instance, int templateId, HWND parent);
 
  protected:
-  // Returns TRUE for a message the dialog handled (with SetWindowLongPtr(DWLP_MSGRESULT) where needed).
+  // Returns TRUE for a message the dialog handled (with SetWindowLongPtr(DWLP_MSGRESULT) where
+  // needed).
   virtual INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
  private:

@@ -52,7 +52,7 @@
 
 // The compare window: dialog template 347 and its controls.
 #define IDD_COMPARE 347
-#define IDC_PREVIEW_LEFT 1000   // hosts of the preview panes
+#define IDC_PREVIEW_LEFT 1000  // hosts of the preview panes
 #define IDC_PREVIEW_RIGHT 1001
 #define IDC_CAPTION_LEFT 1002   // the run's detail line; the left picture's path
 #define IDC_CAPTION_RIGHT 1003  // the run's statistics line

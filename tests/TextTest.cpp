@@ -20,7 +20,9 @@ TEST(Text, BeyondTheBasicPlane) {
 }
 
 TEST(Text, InvalidUtf8BecomesReplacement) {
-  EXPECT_EQ(platform::FromUtf8("a\xff" "b"), L"a\uFFFDb");
+  EXPECT_EQ(platform::FromUtf8("a\xff"
+                               "b"),
+            L"a\uFFFDb");
   EXPECT_EQ(platform::FromUtf8("\xc3"), L"\uFFFD");
   EXPECT_EQ(platform::FromUtf8("\xc0\xaf"), L"\uFFFD");  // overlong
 }

@@ -3,7 +3,9 @@
 // previews.
 #pragma once
 
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 

@@ -1,8 +1,11 @@
 // Main of the window tests: they run under wine with a display (Xvfb),
 // drive the real windows with messages and check what the controls hold.
-#include <windows.h>
-#include <commctrl.h>
 
+// clang-format off
+#include <windows.h>
+// clang-format on
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "platform/GdiPlus_win.h"

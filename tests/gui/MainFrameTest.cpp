@@ -1,6 +1,9 @@
 // The main frame driven with messages: placement, closing, languages,
 // commands, hand-over and the routing of keys into the hosted view.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,10 @@
 // the preview toolbars' single-image commands, and a matrix of awkward
 // cases after which no file may be lost and the list must show what the
 // file system holds.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -333,9 +336,10 @@ TEST_F(ResultListActions, MenuHandsTheWindowsOwnCommandsOnAndCarriesOutTheRest) 
         kCmdCopyOverPartner, kCmdShowListToolbar, kCmdLeftRightSel})
     RightClick(command);
   // 1, 2 and 3 never arrive as commands: the window would read them as Enter and Escape.
-  EXPECT_EQ(view_->handedOn, (std::vector<int>{kCmdMarkAutomatically, kCmdInvertMarks,
-                                               kCmdSwapMarks, kCmdRemoveSelectedRows, kCmdRemoveMarkedRows,
-                                               kCmdRemoveUnmarkedRows, kCmdCopyOverPartner}));
+  EXPECT_EQ(view_->handedOn,
+            (std::vector<int>{kCmdMarkAutomatically, kCmdInvertMarks, kCmdSwapMarks,
+                              kCmdRemoveSelectedRows, kCmdRemoveMarkedRows, kCmdRemoveUnmarkedRows,
+                              kCmdCopyOverPartner}));
 }
 
 TEST_F(ResultListActions, ContextMenuOpensOnlyInsideTheListsClientArea) {

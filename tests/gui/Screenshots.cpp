@@ -7,7 +7,10 @@
 // <folder>/<name>-<suffix>.png from the screen area of what it shows. Run it
 // under wine's virtual desktop so windows have their frames (make screenshots).
 // A new shot is one function and one row in kShots.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 
@@ -348,9 +351,9 @@ bool ShotLanguages(Session& s) {
     const std::wstring start = app::LangText(app::kTextStartSearch);
     guitest::PumpUntil([&] { return guitest::ItemText(view->hwnd(), IDC_START_STOP) == start; });
     Settle(s);
-    saved = SaveWindows(s, std::wstring(L"compare-") + app::LanguageCode(language),
-                        {s.frame.hwnd()}) &&
-            saved;
+    saved =
+        SaveWindows(s, std::wstring(L"compare-") + app::LanguageCode(language), {s.frame.hwnd()}) &&
+        saved;
   }
   ::SendMessageW(s.frame.hwnd(), WM_COMMAND, ID_LANGUAGE_FIRST + app::kLanguageEnglish, 0);
   Settle(s);

@@ -7,7 +7,10 @@
 //
 // The run's status, detail and statistics lines, the paths and the picture
 // information are contents, not labels: they end in an ellipsis by design.
+
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

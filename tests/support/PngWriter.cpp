@@ -23,7 +23,8 @@ uint32_t Crc(const std::string& bytes, size_t from) {
 }
 
 void Put32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 void Chunk(std::string& out, const char* type, const std::string& data) {
@@ -76,9 +77,9 @@ std::string PngBytes(int width, int height, const PixelFn& pixel, bool alpha) {
   std::string header;
   Put32(header, static_cast<uint32_t>(width));
   Put32(header, static_cast<uint32_t>(height));
-  header += std::string("\x08", 1);                      // bit depth
-  header += std::string(alpha ? "\x06" : "\x02", 1);     // colour type
-  header += std::string("\x00\x00\x00", 3);              // compression, filter, interlace
+  header += std::string("\x08", 1);                   // bit depth
+  header += std::string(alpha ? "\x06" : "\x02", 1);  // colour type
+  header += std::string("\x00\x00\x00", 3);           // compression, filter, interlace
   Chunk(out, "IHDR", header);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", "");
@@ -103,10 +104,13 @@ bool WritePng(const std::wstring& path, int width, int height, const PixelFn& pi
 
 Rgba Pattern(int x, int y, int width, int height, int seed) {
   const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
-  const double cx = 0.3 + 0.4 * ((seed * 37) % 10) / 10.0, cy = 0.3 + 0.4 * ((seed * 53) % 10) / 10.0;
+  const double cx = 0.3 + 0.4 * ((seed * 37) % 10) / 10.0,
+               cy = 0.3 + 0.4 * ((seed * 53) % 10) / 10.0;
   const bool inDisc = (u - cx) * (u - cx) + (v - cy) * (v - cy) < 0.04;
   const int wave = static_cast<int>(40 * std::sin((u * 3 + seed) * 3.1 + v * 5));
-  auto clamp = [](int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); };
+  auto clamp = [](int value) {
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+  };
   if (inDisc) return {clamp(230 - seed * 10), clamp(60 + wave), clamp(40 + seed * 20), 255};
   return {clamp(static_cast<int>(200 * u) + wave), clamp(static_cast<int>(180 * v) + seed * 5),
           clamp(static_cast<int>(120 * (1 - u * v)) - wave), 255};

@@ -18,7 +18,8 @@ void SmoothField(std::mt19937& random, double mean, engine::Signature& out) {
   struct Blob {
     double x, y, r, h;
   } blobs[5];
-  for (Blob& b : blobs) b = {unit(random) * 64, unit(random) * 64, 4 + unit(random) * 14, unit(random) * 2 - 1};
+  for (Blob& b : blobs)
+    b = {unit(random) * 64, unit(random) * 64, 4 + unit(random) * 14, unit(random) * 2 - 1};
   const double fx = unit(random) * 0.4, fy = unit(random) * 0.4, phase = unit(random) * 6.28;
   // Each blob is separable in x and y: 2 x 64 exponentials instead of 4096.
   double blobX[5][kSignatureSide], blobY[5][kSignatureSide];
@@ -85,11 +86,21 @@ SyntheticSet MakeSyntheticEntries(const SyntheticOptions& options) {
       for (int k = 0; k < engine::kSignatureBytes; ++k) {
         int v = o.signature[static_cast<size_t>(k)];
         switch (kind) {
-          case CopyKind::Similar: v = std::clamp(v + static_cast<int>(unit(random) * 7) - 3, 0, 254); break;
-          case CopyKind::Turned180: v = o.signature[engine::kSignatureBytes - 1 - k]; break;
-          case CopyKind::TurnedQuarter: v = o.signatureQuarter[static_cast<size_t>(k)]; break;
-          case CopyKind::Mirrored: v = o.signatureMirror[static_cast<size_t>(k)]; break;
-          case CopyKind::Negative: v = (256 - v) & 0xFF; break;
+          case CopyKind::Similar:
+            v = std::clamp(v + static_cast<int>(unit(random) * 7) - 3, 0, 254);
+            break;
+          case CopyKind::Turned180:
+            v = o.signature[engine::kSignatureBytes - 1 - k];
+            break;
+          case CopyKind::TurnedQuarter:
+            v = o.signatureQuarter[static_cast<size_t>(k)];
+            break;
+          case CopyKind::Mirrored:
+            v = o.signatureMirror[static_cast<size_t>(k)];
+            break;
+          case CopyKind::Negative:
+            v = (256 - v) & 0xFF;
+            break;
         }
         e.signature[static_cast<size_t>(k)] = static_cast<uint8_t>(v);
       }

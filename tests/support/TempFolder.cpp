@@ -11,9 +11,9 @@ namespace testsupport {
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("duplora-test-" + std::to_string(stamp) + "-" +
-                                  std::to_string(counter++));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("duplora-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
   std::filesystem::create_directories(folder);
   path_ = folder.wstring();
   while (!path_.empty() && (path_.back() == L'/' || path_.back() == L'\\')) path_.pop_back();
