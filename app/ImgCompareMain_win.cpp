@@ -28,6 +28,7 @@ constexpr UINT kStatusBarId = 0xE801;
 constexpr UINT kMdiClientId = 0xE802;
 constexpr UINT kFirstMdiChildId = 0xFF00;
 constexpr int kCacheStatusWidth = 260;
+constexpr int kHiddenPairsWidth = 200;
 
 // The tool bar's buttons: command, image of the common set, label text.
 struct ToolButton {
@@ -63,9 +64,22 @@ std::wstring RectText(const RECT& r) {
 
 }  // namespace
 
-void ShowCacheStatusLine(HWND window, const std::wstring& text) {
+namespace {
+
+void ShowStatusPart(HWND window, int part, const std::wstring& text) {
   if (const HWND frame = ::GetAncestor(window, GA_ROOT))
-    ::SendMessageW(frame, kMsgSetCacheStatus, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(frame, kMsgSetStatusPart, static_cast<WPARAM>(part),
+                   reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+}  // namespace
+
+void ShowCacheStatusLine(HWND window, const std::wstring& text) {
+  ShowStatusPart(window, kCacheStatusPart, text);
+}
+
+void ShowHiddenPairsLine(HWND window, const std::wstring& text) {
+  ShowStatusPart(window, kHiddenPairsPart, text);
 }
 
 CImgCompareMain::CImgCompareMain() { platform::EnsureGdiplusStarted(); }
@@ -150,8 +164,8 @@ LRESULT CImgCompareMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       return OnDestroy();
     case WM_COPYDATA:
       return OnCopyData(lParam);
-    case kMsgSetCacheStatus:
-      return OnSetCacheStatus(lParam);
+    case kMsgSetStatusPart:
+      return OnSetStatusPart(wParam, lParam);
   }
   if (message == ProbeMessage()) return ProbeMessage();
   return DefaultMessage(message, wParam, lParam);
@@ -245,9 +259,10 @@ void CImgCompareMain::Layout() {
     RECT bar;
     ::GetWindowRect(statusBar_, &bar);
     bottom -= bar.bottom - bar.top;
-    // Parts 1 to 3 are not used by this program; the cache line is the last.
+    // Parts 0 to 2 are not used by this program; the hidden pairs come before the cache line.
     const int split = client.right > kCacheStatusWidth ? client.right - kCacheStatusWidth : 0;
-    int parts[kCacheStatusPart + 1] = {split, split, split, split, -1};
+    const int hidden = split > kHiddenPairsWidth ? split - kHiddenPairsWidth : 0;
+    int parts[kCacheStatusPart + 1] = {hidden, hidden, hidden, split, -1};
     ::SendMessageW(statusBar_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
   }
   ::MoveWindow(mdiClient_, 0, top, client.right, bottom > top ? bottom - top : 0, TRUE);
@@ -427,9 +442,10 @@ void CImgCompareMain::TakeCommandLine(const std::wstring& commandLine) {
   if (IHostedView* view = HostedView()) view->TakeCommandLineFolder(folder_);
 }
 
-LRESULT CImgCompareMain::OnSetCacheStatus(LPARAM lParam) {
+LRESULT CImgCompareMain::OnSetStatusPart(WPARAM part, LPARAM lParam) {
   const auto* text = reinterpret_cast<const wchar_t*>(lParam);
-  SetCacheStatus(text ? text : L"");
+  if (statusBar_ && (part == kCacheStatusPart || part == kHiddenPairsPart))
+    ::SendMessageW(statusBar_, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(text ? text : L""));
   return TRUE;
 }
 

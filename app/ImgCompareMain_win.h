@@ -33,12 +33,17 @@
 
 namespace app {
 
-// Sent to the frame: lParam is the text (const wchar_t*) of the fingerprint cache line.
-inline constexpr UINT kMsgSetCacheStatus = WM_APP + 1;
+// Sent to the frame: wParam is a part of the status bar, lParam its text (const wchar_t*).
+inline constexpr UINT kMsgSetStatusPart = WM_APP + 1;
+// The last part holds the fingerprint cache line, the one before it the
+// number of hidden pairs the last search left out.
+inline constexpr int kHiddenPairsPart = 3;
 inline constexpr int kCacheStatusPart = 4;
 
 // Shows the fingerprint cache line in the status bar of the frame that holds `window`.
 void ShowCacheStatusLine(HWND window, const std::wstring& text);
+// The same for the hidden pairs' part.
+void ShowHiddenPairsLine(HWND window, const std::wstring& text);
 
 struct FrameStart {
   int showCommand = SW_SHOWNORMAL;  // the process's, for the first showing
@@ -90,7 +95,7 @@ class CImgCompareMain : public platform::BaseWindow, public IMessageFilter, publ
   LRESULT OnClose();
   LRESULT OnDestroy();
   LRESULT OnCopyData(LPARAM lParam);
-  LRESULT OnSetCacheStatus(LPARAM lParam);
+  LRESULT OnSetStatusPart(WPARAM part, LPARAM lParam);
 
   bool CreateBars();
   bool CreateImageChild();

@@ -223,6 +223,10 @@ INT_PTR CImgCmp2017::OnNotify(NMHDR& header) {
       case LVN_ENDLABELEDITW:
         OnEndLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header));
         return TRUE;
+      case NM_CUSTOMDRAW:
+        ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT,
+                            OnListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header)));
+        return TRUE;
     }
     // The context menu comes with the actions on results.
     return FALSE;
@@ -354,6 +358,8 @@ void CImgCmp2017::OnStartStop() {
     keptFingerprints_.Prepare(cache_, [this](const std::wstring& text) {
       presenter_.ShowMessage(text, app::ProgramName(), MB_OK | MB_ICONWARNING);
     });
+  // Pairs hidden meanwhile, here or by another process, count from this search on.
+  if (!WorkerActive() && controller_) controller_->HidePairs(HiddenPairs(), ShowHiddenPairs());
   if (controller_) controller_->OnStartStop(options_.ToCompareSettings());
 }
 
@@ -616,6 +622,15 @@ bool CImgCmp2017::OnListCommand(int id) {
         return pair ? AutoMarks(*pair) : marks;
       });
       break;
+    case kCmdHidePair:
+    case kCmdUnhidePair:
+      HideSelectedPairs(id == kCmdHidePair);
+      return true;
+    case kCmdShowHiddenPairs:
+      // From the next search on.
+      options_.m_show_hidden_pairs.value = ShowHiddenPairs() ? 0 : 1;
+      options_.m_show_hidden_pairs.Save();
+      return true;
     case kCmdRemoveSelectedRows:
     case kCmdRemoveMarkedRows:
     case kCmdRemoveUnmarkedRows: {
@@ -668,11 +683,65 @@ void CImgCmp2017::RenameImage(int row, int column, const std::wstring& name) {
         return engine::FitsPathField(target) && platform::MoveFileNoReplace(source, target);
       });
   if (!renamed || !entry->SetPath(*renamed)) return;
+  FileMoved(from, *renamed);
   for (std::wstring& path : previewedPaths_)
     if (path == from) path = *renamed;
   if (previewedPaths_[Index(Side::Left)] == *renamed)
     ::SetDlgItemTextW(hwnd(), IDC_CAPTION_LEFT, renamed->c_str());
   ::InvalidateRect(list_.hwnd(), nullptr, FALSE);
+}
+
+bool CImgCmp2017::IsHiddenRow(int row) const {
+  const engine::HiddenPairs* hidden = hiddenPairs_.Opened();
+  const engine::MatchPair* pair = list_.PairOf(row);
+  return hidden && pair && hidden->Contains(*pair->first, *pair->second);
+}
+
+bool CImgCmp2017::SelectionHidden() const {
+  for (int row : list_.SelectedRows())
+    if (IsHiddenRow(row)) return true;
+  return false;
+}
+
+void CImgCmp2017::HideSelectedPairs(bool hide) {
+  engine::HiddenPairs* hidden = HiddenPairs();
+  if (!hidden) return;
+  bool changed = true;
+  for (int row : list_.SelectedRows()) {
+    const engine::MatchPair* pair = list_.PairOf(row);
+    if (!pair) continue;
+    const engine::JudgedFile first = engine::JudgedFile::Of(*pair->first);
+    const engine::JudgedFile second = engine::JudgedFile::Of(*pair->second);
+    changed = (hide ? hidden->Hide(first, second) : hidden->Show(first, second)) && changed;
+  }
+  // A hidden pair's row leaves the list at once, unless hidden pairs are listed (marked).
+  if (hide && changed && !ShowHiddenPairs() && list_.RemoveRows(RowRemoval::Selected))
+    PlaceRowToolbars(list_.SelectionMark());
+  ::InvalidateRect(list_.hwnd(), nullptr, FALSE);
+}
+
+void CImgCmp2017::FileMoved(const std::wstring& from, const std::wstring& to) {
+  if (engine::HiddenPairs* hidden = HiddenPairs()) hidden->Moved(from, to);
+}
+
+engine::HiddenPairs* CImgCmp2017::HiddenPairs() {
+  // Searches go on without the list; a message box at every start would be too much.
+  return hiddenPairs_.Get(
+      [this](const std::wstring& text) { app::ShowHiddenPairsLine(hwnd(), text); });
+}
+
+LRESULT CImgCmp2017::OnListCustomDraw(NMLVCUSTOMDRAW& draw) const {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  // The pairs the user hid, listed on request, in the grey of text that does not count.
+  if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+      IsHiddenRow(static_cast<int>(draw.nmcd.dwItemSpec)))
+    draw.clrText = ::GetSysColor(COLOR_GRAYTEXT);
+  return CDRF_DODEFAULT;
+}
+
+void CImgCmp2017::ShowHiddenCount(int count) {
+  app::ShowHiddenPairsLine(hwnd(),
+                           texts_(app::kTextHiddenPairsCount) + L": " + std::to_wstring(count));
 }
 
 void CImgCmp2017::ShowRowInPreviews(int row, bool load) {

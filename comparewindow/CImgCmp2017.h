@@ -37,6 +37,7 @@
 #include "comparewindow/FolderFilesPanel.h"
 #include "comparewindow/ResultActions.h"
 #include "comparewindow/RunPresenter_win.h"
+#include "comparewindow/SessionHiddenPairs.h"
 #include "comparewindow/SessionStore.h"
 #include "engine/Fingerprint.h"
 #include "engine/PictureServices.h"
@@ -154,6 +155,7 @@ class CImgCmp2017 : public platform::DialogWindow,
   void SetRowsRedraw(bool on) override;
   void SortRows(int column, bool descending) override;
   void ShowRunning(bool running) override;
+  void ShowHiddenCount(int count) override;
 
   // ResultHost: what the actions on results ask of the window.
   CListCtrlHelp& Rows() override { return list_; }
@@ -162,6 +164,9 @@ class CImgCmp2017 : public platform::DialogWindow,
   std::optional<std::wstring> ChooseFolder(const std::wstring& start) override;
   int ChooseFromMenu(HMENU menu, POINT at) override;
   std::wstring ShownPath(Side side) const override { return PreviewedPath(side); }
+  bool ShowHiddenPairs() const override { return options_.m_show_hidden_pairs.value == 1; }
+  bool SelectionHidden() const override;
+  void FileMoved(const std::wstring& from, const std::wstring& to) override;
 
   // Options and layout
   LRESULT OnToolbarDropDown(const NMTOOLBARW& notice);
@@ -187,11 +192,17 @@ class CImgCmp2017 : public platform::DialogWindow,
   void OnEndLabelEdit(const NMLVDISPINFOW& info);
   // Renames the picture of a path cell in its folder; every row showing it follows.
   void RenameImage(int row, int column, const std::wstring& name);
+  // Pairs the user judged not similar: the list, opened when first needed.
+  engine::HiddenPairs* HiddenPairs();
+  bool IsHiddenRow(int row) const;
+  void HideSelectedPairs(bool hide);
+  LRESULT OnListCustomDraw(NMLVCUSTOMDRAW& draw) const;
   void OnLanguageTick();
 
   engine::TextLookup texts_;
   CompareWindowSettings options_;
   SessionStore keptFingerprints_;   // outlives the cache's use of it
+  SessionHiddenPairs hiddenPairs_;  // outlives the runs that read it
   engine::FingerprintCache cache_;  // for the life of the window, so a second run is quick
   int viewMode_ = kViewResultList;
   bool runningShown_ = false;

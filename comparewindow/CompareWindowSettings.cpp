@@ -5,7 +5,7 @@ namespace comparewindow {
 void CompareWindowSettings::Load(const app::CMyProfStr& store) {
   for (app::CNamedInt* setting :
        {&m_ShowListToolbar, &m_signature_rule, &m_search_rotated, &m_search_flipped,
-        &m_search_negative, &m_compare_mode, &m_similarity, &m_subfolder})
+        &m_search_negative, &m_compare_mode, &m_similarity, &m_subfolder, &m_show_hidden_pairs})
     setting->Load(store);
 }
 

@@ -1,4 +1,4 @@
-// The ten settings of the compare window, each an integer with its key in
+// The settings of the compare window, each an integer with its key in
 // the program's main settings section.
 //
 //   CompareWindowSettings options;
@@ -26,6 +26,8 @@ struct CompareWindowSettings {
   app::CNamedInt m_similarity{L"m_similarity", 90};
   app::CNamedInt m_LeftRightSel{L"m_LeftRightSel", 1};
   app::CNamedInt m_ShowListToolbar{L"m_ShowListToolbar", 1};
+  // Searches list the pairs the user hid too, marked.
+  app::CNamedInt m_show_hidden_pairs{L"m_show_hidden_pairs", 0};
 
   // Reads the stored settings, without range check, in the window's order.
   void Load(const app::CMyProfStr& store);

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "app/LangText.h"
@@ -48,7 +49,8 @@ bool ResultActions::OnContextMenu(HWND from, LPARAM screenPoint) {
     if (!::PtInRect(&client, inList)) return false;
   }
   const ResultMenuState state{host_.Rows().RowCount() == 0, host_.ShowListToolbar(),
-                              host_.LeftRightSel()};
+                              host_.LeftRightSel(), host_.ShowHiddenPairs(),
+                              host_.SelectionHidden()};
   const platform::UniqueMenu menu = BuildResultMenu(state, texts_);
   if (!menu) return true;
   const int command = host_.ChooseFromMenu(menu.get(), at);
@@ -81,6 +83,9 @@ void ResultActions::RunMenuCommand(int command) {
     case kCmdRemoveMarkedRows:
     case kCmdRemoveUnmarkedRows:
     case kCmdCopyOverPartner:
+    case kCmdHidePair:
+    case kCmdUnhidePair:
+    case kCmdShowHiddenPairs:
       // The window's own commands, as when they come from elsewhere.
       ::SendMessageW(host_.Owner(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
       return;
@@ -114,9 +119,21 @@ void ResultActions::CopyOrMoveMarked(platform::FileFunction function) {
     const MoveLists move = MoveIntoFolder(marked, *folder, [](const std::wstring& path) {
       return platform::FileAttributes(path).has_value();
     });
-    if (!move.sources.empty())
+    if (!move.sources.empty()) {
       RunOperation(function, ShellPathList(move.sources), ShellPathList(move.targets),
                    kIntoFolderFlags | platform::kFileOpMultiDestination);
+      // Line by line, the moves that took place.
+      for (size_t s = 0, t = 0; s < move.sources.size() && t < move.targets.size();) {
+        const size_t sEnd = std::min(move.sources.find(L'\n', s), move.sources.size());
+        const size_t tEnd = std::min(move.targets.find(L'\n', t), move.targets.size());
+        const std::wstring from = move.sources.substr(s, sEnd - s),
+                           to = move.targets.substr(t, tEnd - t);
+        if (!platform::FileAttributes(from) && platform::FileAttributes(to))
+          host_.FileMoved(from, to);
+        s = sEnd + 1;
+        t = tEnd + 1;
+      }
+    }
   } else {
     RunOperation(function, ShellPathList(marked), ShellPathList(*folder), kIntoFolderFlags);
   }

@@ -46,6 +46,11 @@ class ResultHost {
   virtual void SetShowListToolbar(bool show) = 0;
   virtual bool LeftRightSel() const = 0;
   virtual void SetLeftRightSel(bool on) = 0;
+  // Whether hidden pairs are listed, and whether a selected row is one.
+  virtual bool ShowHiddenPairs() const = 0;
+  virtual bool SelectionHidden() const = 0;
+  // A file of the list was moved by an action: what is kept of it follows.
+  virtual void FileMoved(const std::wstring& from, const std::wstring& to) = 0;
 };
 
 using Launcher = std::function<bool(const platform::LaunchRequest&)>;

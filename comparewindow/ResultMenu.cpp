@@ -1,5 +1,7 @@
 #include "comparewindow/ResultMenu.h"
 
+#include <algorithm>
+
 #include "app/TextIds.h"
 
 namespace comparewindow {
@@ -8,7 +10,7 @@ std::vector<ResultMenuItem> ResultMenuItems(const ResultMenuState& state,
                                             const engine::TextLookup& texts) {
   const ResultMenuItem separator;
   const std::wstring invert = texts(app::kTextInvertMarks);
-  return {
+  std::vector<ResultMenuItem> items = {
       {0,
        texts(app::kTextListOptions),
        false,
@@ -29,6 +31,9 @@ std::vector<ResultMenuItem> ResultMenuItems(const ResultMenuState& state,
         {kCmdRemoveMarkedRows, texts(app::kTextRemoveMarked)},
         {kCmdRemoveUnmarkedRows, texts(app::kTextRemoveUnmarked)}}},
       separator,
+      {kCmdHidePair, texts(app::kTextHidePair)},
+      {kCmdShowHiddenPairs, texts(app::kTextShowHiddenPairs), state.showHiddenPairs},
+      separator,
       {kCmdCopyOverPartner, texts(app::kTextCopyOverPartner)},
       {kCmdMarkAutomatically, texts(app::kTextMarkAutomatically)},
       separator,
@@ -37,6 +42,13 @@ std::vector<ResultMenuItem> ResultMenuItems(const ResultMenuState& state,
       {kCmdSwapMarks, texts(app::kTextSwapMarks) + L"\t<--->"},
       separator,
   };
+  if (state.selectionHidden) {
+    const auto hide = std::find_if(items.begin(), items.end(), [](const ResultMenuItem& item) {
+      return item.command == kCmdHidePair;
+    });
+    items.insert(hide + 1, {kCmdUnhidePair, texts(app::kTextUnhidePair)});
+  }
+  return items;
 }
 
 }  // namespace comparewindow

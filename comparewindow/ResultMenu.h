@@ -21,11 +21,16 @@ inline constexpr int kCmdDeleteMarked = 3;
 inline constexpr int kCmdShowListToolbar = 46002;
 inline constexpr int kCmdLeftRightSel = 46075;
 inline constexpr int kCmdCopyOverPartner = 57641;
+inline constexpr int kCmdHidePair = 46010;
+inline constexpr int kCmdShowHiddenPairs = 46011;
+inline constexpr int kCmdUnhidePair = 46012;
 
 struct ResultMenuState {
   bool emptyList = false;
   bool showListToolbar = false;
   bool leftRightSel = false;
+  bool showHiddenPairs = false;
+  bool selectionHidden = false;  // a selected row is a pair the user hid
 };
 
 // An item; one with an empty text is a separator, one with sub-items opens a sub-menu.

@@ -240,6 +240,10 @@ void RunPresenter::SetRunning(bool running) {
   Queue([this, running] { view_.ShowRunning(running); });
 }
 
+void RunPresenter::ShowHiddenCount(int32_t count) {
+  Queue([this, count] { view_.ShowHiddenCount(count); });
+}
+
 void RunPresenter::ShowCacheStatus(const std::wstring& text) {
   if (closed_) return;
   if (OnWindowThread()) {

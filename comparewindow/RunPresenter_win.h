@@ -52,6 +52,7 @@ class RunView {
   virtual void SetRowsRedraw(bool on) = 0;
   virtual void SortRows(int column, bool descending) = 0;
   virtual void ShowRunning(bool running) = 0;
+  virtual void ShowHiddenCount(int count) = 0;
 };
 
 class RunPresenter : public engine::SearchWindow {
@@ -97,6 +98,7 @@ class RunPresenter : public engine::SearchWindow {
   void SortBy(int column, bool descending) override;
   void SetRunning(bool running) override;
   void ShowCacheStatus(const std::wstring& text) override;
+  void ShowHiddenCount(int32_t count) override;
 
  private:
   // One queued request: work to do, or (without work) a batch of rows.

@@ -299,6 +299,12 @@ bool SearchController::WorkerActive() const {
   return workerActive_;
 }
 
+void SearchController::HidePairs(const HiddenPairs* hidden, bool listHidden) {
+  std::lock_guard lock(mutex_);
+  hidden_ = hidden;
+  listHidden_ = listHidden;
+}
+
 void SearchController::Join() {
   if (worker_.joinable()) worker_.join();
 }
@@ -315,6 +321,7 @@ void SearchController::SearchThreadProc(CompareSettings settings) {
           std::lock_guard lock(mutex_);
           previous = std::move(run_);
           run_ = std::make_unique<SearchRun>(window_, cache_, texts_, services_);
+          run_->HidePairs(hidden_, listHidden_);
           if (!running_) run_->RequestStop();
         }
         // The rows refer to the previous run's pairs: they go before the pairs do.

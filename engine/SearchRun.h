@@ -126,6 +126,8 @@ class SearchController {
   bool running() const;
   // Asks the active run to stop and drops a waiting start; returns at once.
   void Stop();
+  // The pairs the user hid, for the runs started from now on (see SearchRun::HidePairs).
+  void HidePairs(const HiddenPairs* hidden, bool listHidden);
   // Whether a worker is still going (it may still make requests of the window).
   bool WorkerActive() const;
   // Waits until the worker has ended. A window that carries requests out on
@@ -147,6 +149,8 @@ class SearchController {
   bool workerActive_ = false;  // the worker has not reached its end yet
   bool running_ = false;
   std::optional<CompareSettings> pendingStart_;
+  const HiddenPairs* hidden_ = nullptr;
+  bool listHidden_ = false;
   std::unique_ptr<SearchRun> run_;
 };
 

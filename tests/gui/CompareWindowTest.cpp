@@ -27,6 +27,7 @@
 #include "app/TextIds.h"
 #include "comparewindow/CImgCmp2017.h"
 #include "comparewindow/PreviewCaptions.h"
+#include "comparewindow/ResultMenu.h"
 #include "engine/FingerprintStore.h"
 #include "engine/NumberTexts.h"
 #include "platform/FileSystem.h"
@@ -503,6 +504,8 @@ TEST_F(CompareWindow, BadFolderTextWarnsTheRightFieldAndStartsNothing) {
     EXPECT_EQ(ItemText(Dialog(), IDC_STATUS_LINE), app::LangText(app::kTextStatusReady));
     EXPECT_EQ(view.Field(c.warned).Text(), c.warned == PathBox::Left ? c.left : c.right)
         << "the field keeps its text";
+    // The window keeps files beside the settings open; it goes before they do.
+    view_.reset();
   }
 }
 
@@ -723,6 +726,115 @@ TEST_F(CompareWindow, KeptFingerprintsReachTheStoreWhenChosen) {
   Search(folder);
   EXPECT_EQ(ListView_GetItemCount(List()), 3);
   ASSERT_TRUE(app::SetKeepFingerprints(false));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Pairs judged not similar
+
+class HiddenPairsInTheWindow : public CompareWindow {
+ protected:
+  // The right-click menu on the list, choosing command; the commands it offered.
+  std::vector<UINT> RightClick(int command) {
+    std::vector<UINT> offered;
+    view_->SetMenuChooser([&](HMENU menu, POINT, HWND) {
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+        offered.push_back(::GetMenuItemID(menu, i));
+      return command;
+    });
+    POINT at{5, 5};
+    ::ClientToScreen(List(), &at);
+    ::SendMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()),
+                   MAKELPARAM(at.x, at.y));
+    view_->SetMenuChooser(nullptr);
+    return offered;
+  }
+  std::pair<std::wstring, std::wstring> RowPaths(int row) {
+    return {view_->List().Text(row, 0), view_->List().Text(row, 1)};
+  }
+  std::vector<std::pair<std::wstring, std::wstring>> AllRows() {
+    std::vector<std::pair<std::wstring, std::wstring>> rows;
+    for (int row = 0; row < ListView_GetItemCount(List()); ++row) rows.push_back(RowPaths(row));
+    return rows;
+  }
+  static bool Offers(const std::vector<UINT>& offered, UINT command) {
+    return std::find(offered.begin(), offered.end(), command) != offered.end();
+  }
+};
+
+TEST_F(HiddenPairsInTheWindow, AHiddenPairLeavesTheListAndLaterSearchesUntilShownAgain) {
+  const std::wstring folder = WritePairs();
+  Open();
+  Search(folder);
+  ASSERT_EQ(ListView_GetItemCount(List()), 3);
+  guitest::SelectRow(List(), 1);
+  const auto hidden = RowPaths(1);
+  const std::vector<UINT> offered = RightClick(comparewindow::kCmdHidePair);
+  EXPECT_TRUE(Offers(offered, comparewindow::kCmdShowHiddenPairs));
+  EXPECT_FALSE(Offers(offered, comparewindow::kCmdUnhidePair)) << "nothing hidden is selected";
+  // The row goes at once; the other two stay.
+  ASSERT_EQ(ListView_GetItemCount(List()), 2);
+  for (const auto& row : AllRows()) EXPECT_NE(row, hidden);
+
+  // Kept between sessions: a new window searches without it.
+  Reopen();
+  Search(folder);
+  ASSERT_EQ(ListView_GetItemCount(List()), 2);
+  for (const auto& row : AllRows()) EXPECT_NE(row, hidden);
+  // The figures stay those of the search: it still counts as found.
+  EXPECT_EQ(ItemText(Dialog(), IDC_STATUS_LINE).rfind(L"Similarity: 3 / ", 0), 0u)
+      << platform::ToUtf8(ItemText(Dialog(), IDC_STATUS_LINE));
+
+  // Listed again on request, and the menu on it offers to show it in searches again.
+  RightClick(comparewindow::kCmdShowHiddenPairs);
+  EXPECT_EQ(app::Settings().ReadInt(app::Settings().SettingsName(), L"m_show_hidden_pairs", -1), 1);
+  Search(folder);
+  const auto rows = AllRows();
+  ASSERT_EQ(rows.size(), 3u);
+  const int row = static_cast<int>(std::find(rows.begin(), rows.end(), hidden) - rows.begin());
+  ASSERT_LT(row, 3);
+  guitest::SelectRow(List(), row);
+  EXPECT_TRUE(Offers(RightClick(comparewindow::kCmdUnhidePair), comparewindow::kCmdUnhidePair));
+  EXPECT_EQ(ListView_GetItemCount(List()), 3);
+
+  RightClick(comparewindow::kCmdShowHiddenPairs);
+  Search(folder);
+  EXPECT_EQ(ListView_GetItemCount(List()), 3) << "shown again";
+}
+
+// A file the program renames keeps its pair hidden under the new name.
+TEST_F(HiddenPairsInTheWindow, RenamedFilesKeepTheirPairsHidden) {
+  const std::wstring folder = WritePairs();
+  Open();
+  Search(folder);
+  guitest::SelectRow(List(), 0);
+  const auto [left, right] = RowPaths(0);
+  RightClick(comparewindow::kCmdHidePair);
+  ASSERT_EQ(ListView_GetItemCount(List()), 2);
+
+  // Renamed through the result list's edit, as the user does.
+  RightClick(comparewindow::kCmdShowHiddenPairs);
+  Search(folder);
+  int row = -1;
+  for (int r = 0; r < ListView_GetItemCount(List()); ++r)
+    if (RowPaths(r) == std::make_pair(left, right)) row = r;
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(view_->List().StartEdit(row, 0));
+  ::SetWindowTextW(view_->List().Editor().hwnd(), L"renamed.png");
+  ::SendMessageW(view_->List().Editor().hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  guitest::PumpPending();
+  ASSERT_EQ(RowPaths(row).first, folder + L"\\renamed.png");
+
+  RightClick(comparewindow::kCmdShowHiddenPairs);
+  Search(folder);
+  EXPECT_EQ(ListView_GetItemCount(List()), 2);
+  for (const auto& r : AllRows()) {
+    EXPECT_NE(r.first, folder + L"\\renamed.png");
+    EXPECT_NE(r.second, folder + L"\\renamed.png");
+  }
 }
 
 }  // namespace

@@ -335,16 +335,26 @@ TEST(MainFrameTitle, InstanceNumberAndPortableMark) {
   }
 }
 
-TEST(MainFrameStatus, CacheLineFromInsideTheView) {
+TEST(MainFrameStatus, CacheAndHiddenPairsLinesFromInsideTheView) {
   guitest::TempSettings settings;
   app::CImgCompareMain frame;
   ASSERT_TRUE(OpenFrame(frame));
   ASSERT_NE(frame.Child(), nullptr);
   app::ShowCacheStatusLine(frame.Child()->ViewWindow(), L"Cache: 12 1.5 KB");
-  wchar_t text[64] = {};
-  ::SendMessageW(frame.StatusBar(), SB_GETTEXTW, app::kCacheStatusPart,
-                 reinterpret_cast<LPARAM>(text));
-  EXPECT_STREQ(text, L"Cache: 12 1.5 KB");
+  app::ShowHiddenPairsLine(frame.Child()->ViewWindow(), L"Hidden pairs: 4");
+  auto partText = [&](int part) {
+    wchar_t text[64] = {};
+    ::SendMessageW(frame.StatusBar(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  EXPECT_EQ(partText(app::kCacheStatusPart), L"Cache: 12 1.5 KB");
+  EXPECT_EQ(partText(app::kHiddenPairsPart), L"Hidden pairs: 4");
+  // Each part is wide enough to be read.
+  for (int part : {app::kHiddenPairsPart, app::kCacheStatusPart}) {
+    RECT rect{};
+    ::SendMessageW(frame.StatusBar(), SB_GETRECT, part, reinterpret_cast<LPARAM>(&rect));
+    EXPECT_GE(rect.right - rect.left, 150) << part;
+  }
 }
 
 // The probe and the hand-over a later start uses to find this window.

@@ -25,9 +25,12 @@ TempFolder::~TempFolder() {
   for (auto it = std::filesystem::recursive_directory_iterator(
            path_, std::filesystem::directory_options::skip_permission_denied, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    // A step that fails may not move on (wine, with a file still open): give up, not spin.
+    if (ignored) break;
     if (!it->is_symlink(ignored))
       std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ignored);
+    ignored.clear();
   }
   std::filesystem::remove_all(path_, ignored);
 }
