@@ -35,6 +35,10 @@ bool AdjustWindowRectForDpi(RECT& rect, DWORD style, bool menu, DWORD exStyle, i
 // images are chosen, not stretched.
 int SmallImageSize(int dpi);
 
+// Sent to child windows after their parent has taken a new DPI (Windows 10
+// 1703 on; the headers of the Windows 7 target leave it out).
+inline constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
 // WM_DPICHANGED: the new DPI from its wParam, and the move to the rectangle
 // its lParam suggests.
 inline int DpiFromDpiChanged(WPARAM wParam) { return HIWORD(wParam); }
