@@ -1,12 +1,13 @@
 // Screenshots of the program's windows, for people to look at.
 //
-//   duplora_screenshots.exe <folder> <suffix>
+//   duplora_screenshots.exe <folder> <suffix> [shot...]
 //
 // The real main frame is made in this process, with its settings in a
 // scratch folder, and driven by messages; each shot saves
 // <folder>/<name>-<suffix>.png from the screen area of what it shows. Run it
 // under wine's virtual desktop so windows have their frames (make screenshots).
-// A new shot is one function and one row in kShots.
+// A new shot is one function and one row in kShots. Names after the suffix
+// take only those shots (the scaled displays leave out the 33 languages).
 
 // clang-format off
 #include <windows.h>
@@ -378,7 +379,8 @@ constexpr Shot kShots[] = {
     {"languages", ShotLanguages},
 };
 
-int Shoot(const std::wstring& folder, const std::wstring& suffix) {
+int Shoot(const std::wstring& folder, const std::wstring& suffix,
+          const std::vector<std::wstring>& only) {
   // An installed copy's layout, so the title is the plain one.
   testsupport::TempFolder temp;
   const std::wstring program = temp.MakeFolder(L"program");
@@ -402,6 +404,8 @@ int Shoot(const std::wstring& folder, const std::wstring& suffix) {
   Session session{frame, loop, folder, suffix, temp.MakeFolder(L"shots")};
   int failed = 0;
   for (const Shot& shot : kShots) {
+    const std::wstring name(shot.name, shot.name + std::char_traits<char>::length(shot.name));
+    if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
     if (!shot.take(session)) {
       std::printf("FAILED: %s\n", shot.name);
       ++failed;
@@ -413,8 +417,8 @@ int Shoot(const std::wstring& folder, const std::wstring& suffix) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::printf("usage: duplora_screenshots <folder> <suffix>\n");
+  if (argc < 3) {
+    std::printf("usage: duplora_screenshots <folder> <suffix> [shot...]\n");
     return 2;
   }
   platform::OleScope ole;
@@ -422,5 +426,5 @@ int wmain(int argc, wchar_t** argv) {
   ::InitCommonControlsEx(&controls);
   platform::EnsureGdiplusStarted();
   ::CreateDirectoryW(argv[1], nullptr);
-  return Shoot(argv[1], argv[2]);
+  return Shoot(argv[1], argv[2], std::vector<std::wstring>(argv + 3, argv + argc));
 }
