@@ -21,6 +21,26 @@ namespace platform {
 
 inline constexpr int kBaseDpi = 96;
 
+namespace dpi_shapes {
+template <typename T>
+concept Rectangle = requires(T r) {
+  r.left;
+  r.top;
+  r.right;
+  r.bottom;
+};
+template <typename T>
+concept ExtentSize = requires(T s) {
+  s.cx;
+  s.cy;
+};
+template <typename T>
+concept Size = requires(T s) {
+  s.width;
+  s.height;
+};
+}  // namespace dpi_shapes
+
 class DpiScale {
  public:
   constexpr DpiScale() = default;
@@ -58,15 +78,15 @@ class DpiScale {
 
   template <typename T, typename Fn>
   static constexpr T Map(T value, Fn scale) {
-    if constexpr (requires { value.left, value.top, value.right, value.bottom; }) {
+    if constexpr (dpi_shapes::Rectangle<T>) {
       value.left = scale(value.left);
       value.top = scale(value.top);
       value.right = scale(value.right);
       value.bottom = scale(value.bottom);
-    } else if constexpr (requires { value.cx, value.cy; }) {
+    } else if constexpr (dpi_shapes::ExtentSize<T>) {
       value.cx = scale(value.cx);
       value.cy = scale(value.cy);
-    } else if constexpr (requires { value.width, value.height; }) {
+    } else if constexpr (dpi_shapes::Size<T>) {
       value.width = scale(value.width);
       value.height = scale(value.height);
     } else {
