@@ -169,6 +169,7 @@ LRESULT CImgCompareMain::DefaultMessage(UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CImgCompareMain::OnCreate() {
   scale_ = platform::WindowScale(hwnd());
   barFont_ = platform::CreateMessageFont(scale_.Dpi());
+  SetCaptionIcon();
   if (!CreateBars()) return -1;
   SetCurrentLanguage(ReadLanguageSetting());
   translator_.TranslateMenu(::GetMenu(hwnd()));
@@ -231,9 +232,21 @@ void CImgCompareMain::CreateToolBar() {
   }
 }
 
+// The class's small icon has the system DPI's size; the caption takes one
+// made at the size for the frame's own DPI, not stretched from it.
+void CImgCompareMain::SetCaptionIcon() {
+  const int size = platform::MetricForDpi(SM_CXSMICON, scale_.Dpi());
+  platform::UniqueIcon icon(static_cast<HICON>(::LoadImageW(
+      platform::ProgramInstance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0)));
+  if (!icon) return;
+  ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
+  captionIcon_ = std::move(icon);  // the one the caption showed before goes only now
+}
+
 LRESULT CImgCompareMain::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   scale_ = platform::DpiScale(platform::DpiFromDpiChanged(wParam));
   barFont_ = platform::CreateMessageFont(scale_.Dpi());
+  SetCaptionIcon();
   CreateToolBar();
   LabelToolBar();
   OnIdle(0);  // the new buttons' enabled states

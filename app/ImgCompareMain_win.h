@@ -102,6 +102,7 @@ class CImgCompareMain : public platform::BaseWindow, public IMessageFilter, publ
 
   bool CreateBars();
   void CreateToolBar();
+  void SetCaptionIcon();
   bool CreateImageChild();
   void Layout();
   void SetTitle();
@@ -116,8 +117,9 @@ class CImgCompareMain : public platform::BaseWindow, public IMessageFilter, publ
   CTranslateMain translator_;
   std::unique_ptr<CImgChildFrame> child_;
   std::map<UINT, std::function<void()>> commands_;
-  platform::DpiScale scale_;      // of the frame's monitor
-  platform::UniqueFont barFont_;  // the message font at that DPI, for the bars
+  platform::DpiScale scale_;          // of the frame's monitor
+  platform::UniqueFont barFont_;      // the message font at that DPI, for the bars
+  platform::UniqueIcon captionIcon_;  // the small icon at that DPI
   HWND toolBar_ = nullptr;
   HWND statusBar_ = nullptr;
   HWND mdiClient_ = nullptr;

@@ -115,6 +115,7 @@ struct BarSizes {
   int imageSize = 0;
   int cachePartWidth = 0;
   LONG fontHeight = 0;
+  int captionIconSize = 0;
 };
 
 BarSizes BarsOf(const app::CImgCompareMain& frame) {
@@ -132,6 +133,16 @@ BarSizes BarsOf(const app::CImgCompareMain& frame) {
   LOGFONTW font{};
   const auto hfont = reinterpret_cast<HFONT>(::SendMessageW(frame.StatusBar(), WM_GETFONT, 0, 0));
   if (hfont && ::GetObjectW(hfont, sizeof font, &font)) sizes.fontHeight = font.lfHeight;
+  const auto icon =
+      reinterpret_cast<HICON>(::SendMessageW(frame.hwnd(), WM_GETICON, ICON_SMALL, 0));
+  ICONINFO info{};
+  if (icon && ::GetIconInfo(icon, &info)) {
+    BITMAP bitmap{};
+    if (::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap))
+      sizes.captionIconSize = bitmap.bmWidth;
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  }
   return sizes;
 }
 
@@ -142,6 +153,7 @@ void ExpectBarsFor(const app::CImgCompareMain& frame, int dpi) {
   EXPECT_EQ(bars.imageSize, dpi >= 144 ? 24 : 16) << "tool bar images, not stretched";
   EXPECT_EQ(bars.cachePartWidth, scale.Scale(260));
   EXPECT_EQ(bars.fontHeight, platform::MessageLogFont(dpi).lfHeight);
+  EXPECT_EQ(bars.captionIconSize, platform::MetricForDpi(SM_CXSMICON, dpi));
   EXPECT_EQ(::SendMessageW(frame.ToolBar(), TB_BUTTONCOUNT, 0, 0), 3);
 }
 
