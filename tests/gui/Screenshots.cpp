@@ -28,6 +28,7 @@
 #include "app/MyProfStr.h"
 #include "app/TextIds.h"
 #include "comparewindow/CImgCmp2017.h"
+#include "platform/Dpi_win.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
 #include "platform/Handles_win.h"
@@ -295,13 +296,24 @@ bool ShotMagnifier(Session& s) {
   if (!view || view->List().RowCount() == 0) return false;
   RECT pane{};
   ::GetWindowRect(view->Preview(comparewindow::Side::Left).hwnd(), &pane);
-  ::SetCursorPos((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+  // Over the left pane, but with the whole loupe (600 pixels at 96 DPI) on
+  // the screen, so its factor text in the left corner can be seen.
+  const int halfLoupe = platform::WindowScale(s.frame.hwnd()).Scale(300) + 8;
+  const POINT centre{std::max<LONG>((pane.left + pane.right) / 2, halfLoupe),
+                     (pane.top + pane.bottom) / 2};
+  ::SetCursorPos(centre.x, centre.y);
+  // Wine moves the cursor through the X server: the loupe must not open
+  // where the cursor was and then move away from where the text is looked for.
+  guitest::PumpUntil([&] {
+    POINT at{};
+    return ::GetCursorPos(&at) && at.x == centre.x && at.y == centre.y;
+  });
   ::SendMessageW(s.frame.hwnd(), WM_COMMAND, ID_TOOLS_MAGNIFIER, 0);
   viewing::CWinLupe& lupe = viewing::Magnifier();
   ::SendMessageW(lupe.hwnd(), WM_KEYDOWN, '3', 0);
-  // Until the factor text (magenta) stands in the loupe's corner.
-  const viewing::LupeRect shown = lupe.WindowRect();
+  // Until the factor text (magenta) stands in the loupe's corner, wherever the loupe is now.
   const bool drawn = guitest::PumpUntil([&] {
+    const viewing::LupeRect shown = lupe.WindowRect();
     return guitest::ScreenShows({shown.left, shown.top, shown.left + 60, shown.top + 30},
                                 RGB(255, 0, 255));
   });
