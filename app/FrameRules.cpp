@@ -19,7 +19,7 @@ std::wstring FrameTitle(std::wstring_view name, std::wstring_view version, int i
 }
 
 PlacementPlan PlanPlacement(int storedMode, int storedShowCmd, const ProfRect* saved,
-                            int processShowCommand) {
+                            int processShowCommand, platform::DpiScale scale) {
   int resolved = storedMode;
   if (storedMode == 3) resolved = storedShowCmd == kShowMaximized ? 1 : 0;
   PlacementPlan plan;
@@ -29,15 +29,17 @@ PlacementPlan PlanPlacement(int storedMode, int storedShowCmd, const ProfRect* s
     return plan;
   }
   const bool usable = saved && saved->right > saved->left && saved->bottom > saved->top;
-  plan.normal = usable ? *saved : ProfRect{0, 0, 800, 600};
+  plan.normal = usable ? *saved : scale.Scaled(ProfRect{0, 0, 800, 600});
+  plan.fallback = !usable;
   return plan;
 }
 
-PlacementPlan PlanPlacement(const CMyProfStr& store, int processShowCommand) {
+PlacementPlan PlanPlacement(const CMyProfStr& store, int processShowCommand,
+                            platform::DpiScale scale) {
   ProfRect saved;
   const bool haveRect = store.ReadRect(L"Start", L"WinRC_MP", saved);
   return PlanPlacement(store.ReadInt(L"Start", L"Max", 3), store.ReadInt(L"Start", L"showCmd", 0),
-                       haveRect ? &saved : nullptr, processShowCommand);
+                       haveRect ? &saved : nullptr, processShowCommand, scale);
 }
 
 std::wstring PlainMenuText(std::wstring_view menuText) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/MyProfStr.h"
+#include "platform/DpiScale.h"
 
 namespace app {
 
@@ -24,15 +25,19 @@ std::wstring FrameTitle(std::wstring_view name, std::wstring_view version, int i
 struct PlacementPlan {
   bool systemPlace = false;  // mode 0: just show the window where the system put it
   int showCommand = 0;
-  ProfRect normal;  // the restored rectangle otherwise
+  ProfRect normal;        // the restored rectangle otherwise
+  bool fallback = false;  // nothing usable was saved: `normal` is the scaled 800 x 600
 };
 
 // From the stored mode, the stored show state at close, the saved rectangle
-// (nothing when missing) and the process's show command.
+// (nothing when missing) and the process's show command. The saved rectangle
+// is in screen pixels as the system gave it; the fallback of 800 x 600 at the
+// origin counts at 96 DPI and is scaled by `scale`.
 PlacementPlan PlanPlacement(int storedMode, int storedShowCmd, const ProfRect* saved,
-                            int processShowCommand);
+                            int processShowCommand, platform::DpiScale scale = {});
 // The same from [Start] of the store.
-PlacementPlan PlanPlacement(const CMyProfStr& store, int processShowCommand);
+PlacementPlan PlanPlacement(const CMyProfStr& store, int processShowCommand,
+                            platform::DpiScale scale = {});
 
 // A menu text as a label: without "&", the shortcut after a TAB, a trailing
 // "..." and a trailing accelerator in brackets ("帮助(&H)" is "帮助").

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/AboutDlg_win.h"
 #include "app/CloseAskDlg_win.h"
 #include "app/CommandLine.h"
@@ -15,6 +17,7 @@
 #include "app/ProgramInfo.h"
 #include "app/TextIds.h"
 #include "engine/FingerprintStore.h"
+#include "platform/Dpi_win.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
 #include "platform/Handles_win.h"
@@ -27,8 +30,8 @@ constexpr UINT kToolBarId = 0xE800;
 constexpr UINT kStatusBarId = 0xE801;
 constexpr UINT kMdiClientId = 0xE802;
 constexpr UINT kFirstMdiChildId = 0xFF00;
-constexpr int kCacheStatusWidth = 260;
-constexpr int kHiddenPairsWidth = 200;
+constexpr int kCacheStatusWidth = 260;  // at 96 DPI
+constexpr int kHiddenPairsWidth = 200;  // at 96 DPI
 
 // The tool bar's buttons: command, image of the common set, label text.
 struct ToolButton {
@@ -166,6 +169,8 @@ LRESULT CImgCompareMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       return OnCopyData(lParam);
     case kMsgSetStatusPart:
       return OnSetStatusPart(wParam, lParam);
+    case WM_DPICHANGED:
+      return OnDpiChanged(wParam, lParam);
   }
   if (message == ProbeMessage()) return ProbeMessage();
   return DefaultMessage(message, wParam, lParam);
@@ -176,6 +181,9 @@ LRESULT CImgCompareMain::DefaultMessage(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT CImgCompareMain::OnCreate() {
+  scale_ = platform::WindowScale(hwnd());
+  barFont_ = platform::CreateMessageFont(scale_.Dpi());
+  SetCaptionIcon();
   if (!CreateBars()) return -1;
   SetCurrentLanguage(ReadLanguageSetting());
   translator_.TranslateMenu(::GetMenu(hwnd()));
@@ -194,34 +202,75 @@ LRESULT CImgCompareMain::OnCreate() {
 
 bool CImgCompareMain::CreateBars() {
   const HINSTANCE instance = platform::ProgramInstance();
-  toolBar_ = ::CreateWindowExW(
-      0, TOOLBARCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_TOP,
-      0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(kToolBarId), instance, nullptr);
+  CreateToolBar();
   statusBar_ =
       ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0,
                         0, 0, hwnd(), reinterpret_cast<HMENU>(kStatusBarId), instance, nullptr);
+  if (statusBar_ && barFont_)
+    ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(barFont_.get()), FALSE);
   // No scroll bars: the one child is always maximised.
   CLIENTCREATESTRUCT client{nullptr, kFirstMdiChildId};
   mdiClient_ =
       ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
                         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                         hwnd(), reinterpret_cast<HMENU>(kMdiClientId), instance, &client);
-  if (!mdiClient_) return false;
-  if (toolBar_) {
-    ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    ::SendMessageW(toolBar_, TB_LOADIMAGES, IDB_STD_SMALL_COLOR,
-                   reinterpret_cast<LPARAM>(HINST_COMMCTRL));
-    for (const ToolButton& b : kToolButtons) {
-      TBBUTTON button{};
-      button.iBitmap = b.image;
-      button.idCommand = static_cast<int>(b.command);
-      button.fsState = TBSTATE_ENABLED;
-      button.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
-      button.iString = reinterpret_cast<INT_PTR>(L"");
-      ::SendMessageW(toolBar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
-    }
+  return mdiClient_ != nullptr;
+}
+
+// The tool bar is made again for a new DPI: its image list cannot change size.
+void CImgCompareMain::CreateToolBar() {
+  if (toolBar_) ::DestroyWindow(toolBar_);
+  toolBar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_TOP, 0, 0,
+                               0, 0, hwnd(), reinterpret_cast<HMENU>(kToolBarId),
+                               platform::ProgramInstance(), nullptr);
+  if (!toolBar_) return;
+  ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  if (barFont_)
+    ::SendMessageW(toolBar_, WM_SETFONT, reinterpret_cast<WPARAM>(barFont_.get()), FALSE);
+  // The common images come at 16 and 24 pixels: the larger set from 150 %
+  // on, never stretched.
+  const bool large = platform::SmallImageSize(scale_.Dpi()) >= 24;
+  const int imageSize = large ? 24 : 16;
+  ::SendMessageW(toolBar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageSize, imageSize));
+  ::SendMessageW(toolBar_, TB_LOADIMAGES, large ? IDB_STD_LARGE_COLOR : IDB_STD_SMALL_COLOR,
+                 reinterpret_cast<LPARAM>(HINST_COMMCTRL));
+  for (const ToolButton& b : kToolButtons) {
+    TBBUTTON button{};
+    button.iBitmap = b.image;
+    button.idCommand = static_cast<int>(b.command);
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
+    button.iString = reinterpret_cast<INT_PTR>(L"");
+    ::SendMessageW(toolBar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
   }
-  return true;
+}
+
+// The class's small icon has the system DPI's size; the caption takes one
+// made at the size for the frame's own DPI, not stretched from it.
+void CImgCompareMain::SetCaptionIcon() {
+  const int size = platform::MetricForDpi(SM_CXSMICON, scale_.Dpi());
+  platform::UniqueIcon icon(static_cast<HICON>(::LoadImageW(
+      platform::ProgramInstance(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0)));
+  if (!icon) return;
+  ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
+  captionIcon_ = std::move(icon);  // the one the caption showed before goes only now
+}
+
+LRESULT CImgCompareMain::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  scale_ = platform::DpiScale(platform::DpiFromDpiChanged(wParam));
+  barFont_ = platform::CreateMessageFont(scale_.Dpi());
+  SetCaptionIcon();
+  CreateToolBar();
+  LabelToolBar();
+  OnIdle(0);  // the new buttons' enabled states
+  if (statusBar_)
+    ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(barFont_.get()), FALSE);
+  platform::MoveToSuggestedRect(hwnd(), lParam);
+  // Also when the suggested rectangle is the present one and no WM_SIZE comes.
+  Layout();
+  ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  return 0;
 }
 
 bool CImgCompareMain::CreateImageChild() {
@@ -260,8 +309,10 @@ void CImgCompareMain::Layout() {
     ::GetWindowRect(statusBar_, &bar);
     bottom -= bar.bottom - bar.top;
     // Parts 0 to 2 are not used by this program; the hidden pairs come before the cache line.
-    const int split = client.right > kCacheStatusWidth ? client.right - kCacheStatusWidth : 0;
-    const int hidden = split > kHiddenPairsWidth ? split - kHiddenPairsWidth : 0;
+    const int cacheWidth = scale_.Scale(kCacheStatusWidth);
+    const int hiddenWidth = scale_.Scale(kHiddenPairsWidth);
+    const int split = client.right > cacheWidth ? client.right - cacheWidth : 0;
+    const int hidden = split > hiddenWidth ? split - hiddenWidth : 0;
     int parts[kCacheStatusPart + 1] = {hidden, hidden, hidden, split, -1};
     ::SendMessageW(statusBar_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
   }
@@ -366,7 +417,7 @@ LRESULT CImgCompareMain::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
 void CImgCompareMain::RestorePlacement() {
   if (placementRestored_) return;
   placementRestored_ = true;
-  const PlacementPlan plan = PlanPlacement(Settings(), start_.showCommand);
+  const PlacementPlan plan = PlanPlacement(Settings(), start_.showCommand, scale_);
   if (plan.systemPlace) {
     ::ShowWindow(hwnd(), SW_SHOW);
     return;
@@ -376,6 +427,13 @@ void CImgCompareMain::RestorePlacement() {
   placement.showCmd = static_cast<UINT>(plan.showCommand);
   placement.rcNormalPosition = {plan.normal.left, plan.normal.top, plan.normal.right,
                                 plan.normal.bottom};
+  // 800 x 600 at 200 % is larger than many a laptop's screen: the first
+  // window stays within the work area.
+  RECT work{};
+  if (plan.fallback && ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    placement.rcNormalPosition.right = std::min(placement.rcNormalPosition.right, work.right);
+    placement.rcNormalPosition.bottom = std::min(placement.rcNormalPosition.bottom, work.bottom);
+  }
   ::SetWindowPlacement(hwnd(), &placement);
 }
 

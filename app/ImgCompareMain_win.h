@@ -14,6 +14,10 @@
 // handler also takes precedence over the frame's own handling. Menu items and
 // tool bar buttons of commands without a handler are disabled.
 //
+// Sizes count at 96 DPI and follow the DPI of the frame's monitor; a move to
+// a monitor of another DPI (WM_DPICHANGED) takes the suggested rectangle and
+// makes the bars' font and images again for it.
+//
 // A running frame answers the registered probe message with its number and
 // takes command lines handed over by WM_COPYDATA (app/InstanceProbe_win.h).
 #pragma once
@@ -29,6 +33,8 @@
 #include "app/ImgChildFrame_win.h"
 #include "app/MessageLoop_win.h"
 #include "app/TranslateMain_win.h"
+#include "platform/DpiScale.h"
+#include "platform/Handles_win.h"
 #include "platform/Window_win.h"
 
 namespace app {
@@ -79,6 +85,7 @@ class CImgCompareMain : public platform::BaseWindow, public IMessageFilter, publ
   HWND ToolBar() const { return toolBar_; }
   HWND StatusBar() const { return statusBar_; }
   HWND MdiClient() const { return mdiClient_; }
+  platform::DpiScale Scale() const { return scale_; }
 
   bool PreTranslateMessage(MSG& message) override;
   bool OnIdle(int idleCount) override;
@@ -96,8 +103,11 @@ class CImgCompareMain : public platform::BaseWindow, public IMessageFilter, publ
   LRESULT OnDestroy();
   LRESULT OnCopyData(LPARAM lParam);
   LRESULT OnSetStatusPart(WPARAM part, LPARAM lParam);
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
 
   bool CreateBars();
+  void CreateToolBar();
+  void SetCaptionIcon();
   bool CreateImageChild();
   void Layout();
   void SetTitle();
@@ -112,6 +122,9 @@ class CImgCompareMain : public platform::BaseWindow, public IMessageFilter, publ
   CTranslateMain translator_;
   std::unique_ptr<CImgChildFrame> child_;
   std::map<UINT, std::function<void()>> commands_;
+  platform::DpiScale scale_;          // of the frame's monitor
+  platform::UniqueFont barFont_;      // the message font at that DPI, for the bars
+  platform::UniqueIcon captionIcon_;  // the small icon at that DPI
   HWND toolBar_ = nullptr;
   HWND statusBar_ = nullptr;
   HWND mdiClient_ = nullptr;

@@ -74,6 +74,36 @@ TEST(LupeSize, EvenWithinTheScreenAndNotTooSmall) {
   }
 }
 
+TEST(LupeSize, CountsAt96DpiAndFitsTheScreenWhenScaled) {
+  // The screen is given in its own pixels; sizes and limits stay at 96 DPI.
+  const LupeSize screen{1280, 1023};
+  struct Case {
+    int dpi;
+    LupeSize wanted;
+    LupeSize limited;
+    LupeSize shown;
+  };
+  for (const Case& c : {
+           Case{144, {600, 150}, {600, 150}, {900, 224}},  // 225 made even
+           Case{144, {80, 130}, {100, 150}, {150, 224}},   // the minimum scales
+           Case{192, {80, 130}, {100, 150}, {200, 300}},
+           Case{144, {5001, 5000}, {853, 682}, {1280, 1022}},  // 853 * 1.5 = 1279.5 -> 1280
+           Case{192, {5001, 5000}, {640, 511}, {1280, 1022}},
+           Case{120, {302, 170}, {302, 170}, {378, 212}},  // 377.5 rounds up, then made even
+       }) {
+    SCOPED_TRACE(testing::Message()
+                 << c.dpi << " dpi, " << c.wanted.width << " x " << c.wanted.height);
+    const platform::DpiScale scale(c.dpi);
+    const LupeSize limited = LimitedSize(c.wanted, screen, scale);
+    EXPECT_EQ(limited, c.limited);
+    const LupeSize shown = ScaledLupeSize(limited, scale);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(shown.width, screen.width);
+    EXPECT_LE(shown.height, screen.height);
+  }
+  EXPECT_EQ(ScaledLupeSize({301, 171}, platform::DpiScale()), (LupeSize{301, 171}));
+}
+
 TEST(LupeView, WindowModeCentresOnTheCursor) {
   const LupeScreen screen{0, 0, 1280, 1024};
   LupeView view = ComputeLupeView(500, 400, {600, 150}, 2.0f, false, screen, 4, 4);

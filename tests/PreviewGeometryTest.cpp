@@ -43,4 +43,12 @@ TEST(PreviewGeometry, TwiceSizedThumbnailPaintsLikeTheDecodedCopy) {
   EXPECT_EQ(PaintRect(400, 300, 150, 600), PaintRect(400, 300, 75, 300));
 }
 
+// The margins count at 96 DPI; the fitted size and centring stay the pane's.
+TEST(PreviewGeometry, MarginsScaleWithTheDpi) {
+  EXPECT_EQ(PaintRect(600, 450, 600, 150, platform::DpiScale(144)), (PaneRect{8, 150, 592, 300}));
+  EXPECT_EQ(PaintRect(800, 600, 200, 800, platform::DpiScale(192)), (PaneRect{325, 10, 475, 590}));
+  // Pictures smaller than the pane have no margin to scale.
+  EXPECT_EQ(PaintRect(600, 450, 100, 50, platform::DpiScale(192)), (PaneRect{250, 200, 350, 250}));
+}
+
 }  // namespace

@@ -180,6 +180,20 @@ TEST(FrameRules, StartPlacement) {
   }
 }
 
+// The fallback counts at 96 DPI; a saved rectangle is the system's and stays.
+TEST(FrameRules, StartPlacementAtADpi) {
+  const app::ProfRect saved{40, 30, 640, 430};
+  const platform::DpiScale scale(144);
+  const app::PlacementPlan first = app::PlanPlacement(3, 0, nullptr, 1, scale);
+  EXPECT_TRUE(first.fallback);
+  EXPECT_EQ(first.normal.right, 1200);
+  EXPECT_EQ(first.normal.bottom, 900);
+  const app::PlacementPlan again = app::PlanPlacement(2, 1, &saved, 1, scale);
+  EXPECT_FALSE(again.fallback);
+  EXPECT_EQ(again.normal.right, 640);
+  EXPECT_EQ(again.normal.bottom, 430);
+}
+
 TEST(FrameRules, PlainMenuText) {
   for (const auto& [menu, plain] : {
            std::pair{L"&Export list...", L"Export list"},

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/ComThread.h"
+#include "platform/Dpi_win.h"
 #include "platform/GdiPixels_win.h"
 #include "platform/Resources.h"
 #include "viewing/PreviewGeometry.h"
@@ -18,21 +20,26 @@ constexpr DWORD kExtractQuality = 0x200;  // IEIFLAG_QUALITY
 // Shorter pictures are thumbnails' strips and icons: the alpha probe ignores them.
 constexpr UINT kProbeMinHeight = 5;
 
-// 16 x 16 of four 8 x 8 squares: white top-left and bottom-right, light grey
-// elsewhere.
-platform::UniqueBrush MakeCheckerboard() {
-  uint32_t bits[16 * 16];
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      bits[y * 16 + x] = ((x < 8) == (y < 8)) ? 0xFFFFFFFFu : 0xFFDDDDDDu;
-  platform::UniqueBitmap pattern(::CreateBitmap(16, 16, 1, 32, bits));
+constexpr int kCheckerSquare = 8;  // at 96 DPI
+
+// Four squares, white top-left and bottom-right, light grey elsewhere: 16 x
+// 16 pixels at 96 DPI, 24 x 24 at 144.
+platform::UniqueBrush MakeCheckerboard(platform::DpiScale scale) {
+  const int square = scale.Scale(kCheckerSquare);
+  const int side = 2 * square;
+  std::vector<uint32_t> bits(static_cast<size_t>(side) * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      bits[static_cast<size_t>(y) * side + x] =
+          ((x < square) == (y < square)) ? 0xFFFFFFFFu : 0xFFDDDDDDu;
+  platform::UniqueBitmap pattern(::CreateBitmap(side, side, 1, 32, bits.data()));
   if (!pattern) return {};
   return platform::UniqueBrush(::CreatePatternBrush(pattern.get()));
 }
 
 }  // namespace
 
-CPicWindow::CPicWindow() : checkerboard_(MakeCheckerboard()) {}
+CPicWindow::CPicWindow() : checkerboard_(MakeCheckerboard(platform::DpiScale())) {}
 
 CPicWindow::~CPicWindow() {
   Shutdown();
@@ -125,6 +132,8 @@ LRESULT CPicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnMouseWheel(SB_HORZ, GET_WHEEL_DELTA_WPARAM(wParam));
     case WM_SETTINGCHANGE:
       return OnSettingChange();
+    case platform::kDpiChangedAfterParent:
+      return OnDpiChanged();
     case WM_DESTROY:
       return OnDestroy();
   }
@@ -132,9 +141,21 @@ LRESULT CPicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPicWindow::OnCreate() {
+  OnDpiChanged();
   scrollExtent_ = {1, 1};
   scrollOrigin_ = {};
   OnSettingChange();
+  return 0;
+}
+
+// A child learns of a new DPI after its parent has laid it out again; the
+// parent's resize reloads the picture, this only redraws it.
+LRESULT CPicWindow::OnDpiChanged() {
+  const platform::DpiScale scale = platform::WindowScale(hwnd());
+  if (scale == scale_ && checkerboard_) return 0;
+  scale_ = scale;
+  checkerboard_ = MakeCheckerboard(scale_);
+  ::InvalidateRect(hwnd(), nullptr, TRUE);
   return 0;
 }
 
@@ -261,7 +282,7 @@ void CPicWindow::PaintPicture(HDC dc) {
   std::lock_guard guard(lock_);
   if (!current_) return;
   const PaneRect rect =
-      PaintRect(client.right, client.bottom, current_.pixels.width, current_.pixels.height);
+      PaintRect(client.right, client.bottom, current_.pixels.width, current_.pixels.height, scale_);
   if (rect.IsEmpty()) return;
   ::SetBkColor(dc, RGB(0, 0, 0));
   const RECT target{rect.left, rect.top, rect.right, rect.bottom};

@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/DpiScale.h"
 #include "platform/Handles_win.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ThumbBitmap_win.h"
@@ -69,6 +70,7 @@ class CPicWindow : public platform::BaseWindow {
   std::atomic<bool> turned{false};
 
   PreviewState State() const;
+  platform::DpiScale Scale() const { return scale_; }
   // Waits until the worker has finished loading for the latest request;
   // false when the limit passes first or the pane was shut down.
   bool WaitUntilIdle(std::chrono::milliseconds limit) const;
@@ -93,6 +95,7 @@ class CPicWindow : public platform::BaseWindow {
   LRESULT OnScroll(int bar, WORD code, WORD thumb);
   LRESULT OnMouseWheel(int bar, short delta);
   LRESULT OnSettingChange();
+  LRESULT OnDpiChanged();
   LRESULT OnDestroy();
 
   void Paint(HDC dc);
@@ -129,6 +132,7 @@ class CPicWindow : public platform::BaseWindow {
   std::thread worker_;
 
   // User-interface thread only.
+  platform::DpiScale scale_;  // of the pane's monitor; margins and checkerboard follow it
   bool pictureRequested_ = false;
   SIZE client_{};
   SIZE scrollExtent_{1, 1};

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/LangText.h"
+#include "platform/Dpi_win.h"
 
 namespace viewing {
 namespace {
@@ -27,6 +28,15 @@ platform::UniqueModule LoadSystemLibrary(const wchar_t* name) {
   if (length == 0 || length >= MAX_PATH) return {};
   const std::wstring path = std::wstring(folder, length) + L"\\" + name;
   return platform::UniqueModule(::LoadLibraryW(path.c_str()));
+}
+
+// Bold and crisp, as the system font the text was first drawn in, but at the
+// window's DPI: edges blended into the magnified picture would be hard to read.
+platform::UniqueFont FactorTextFont(int dpi) {
+  LOGFONTW font = platform::MessageLogFont(dpi);
+  font.lfWeight = FW_BOLD;
+  font.lfQuality = NONANTIALIASED_QUALITY;
+  return platform::UniqueFont(::CreateFontIndirectW(&font));
 }
 
 RECT ToRect(const LupeRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
@@ -121,6 +131,8 @@ bool CWinLupe::Create() {
   if (!CreateWindowOfClass(windowClass, WS_EX_TOPMOST, L"", WindowStyle(), 0, 0, 200, 200, nullptr,
                            nullptr))
     return false;
+  scale_ = platform::WindowScale(hwnd());
+  font_ = FactorTextFont(scale_.Dpi());
   BOOL enabled = FALSE;
   compositionOn_ = system_.dwmIsCompositionEnabled &&
                    SUCCEEDED(system_.dwmIsCompositionEnabled(&enabled)) && enabled;
@@ -200,7 +212,7 @@ void CWinLupe::Hide() {
 }
 
 void CWinLupe::SetSize(LupeSize size) {
-  normalSize_ = LimitedSize(size, {screen_.width, screen_.height});
+  normalSize_ = LimitedSize(size, {screen_.width, screen_.height}, scale_);
   if (!fullScreen_) currentSize_ = normalSize_;
   WriteSettings();
 }
@@ -258,15 +270,34 @@ LupeSize CWinLupe::FrameWidths() const {
   return {client.x - outer.left, client.y - outer.top};
 }
 
+LupeSize CWinLupe::ShownSize() const {
+  if (fullScreen_) return {screen_.width, screen_.height};
+  // The normal size was held to the screen at the DPI it was set at; a
+  // monitor of a higher DPI must not make the window larger than the screen.
+  const LupeSize scaled = ScaledLupeSize(normalSize_, scale_);
+  return {std::min(scaled.width, screen_.width), std::min(scaled.height, screen_.height)};
+}
+
+void CWinLupe::OnDpiChanged(int dpi) {
+  // The loupe places itself around the cursor at every update, so the
+  // system's suggested rectangle is not taken: the next update sizes it for
+  // the new DPI.
+  scale_ = platform::DpiScale(dpi);
+  font_ = FactorTextFont(scale_.Dpi());
+  if (shown_) Update(true);
+}
+
 void CWinLupe::Update(bool forced) {
   if (!hwnd()) return;
   POINT cursor;
   if (!::GetCursorPos(&cursor)) return;
-  currentSize_ = fullScreen_ ? LupeSize{screen_.width, screen_.height} : normalSize_;
+  currentSize_ =
+      fullScreen_ ? scale_.Unscaled(LupeSize{screen_.width, screen_.height}) : normalSize_;
+  const LupeSize shown = ShownSize();
   ::GetClientRect(hwnd(), &client_);
   const LupeSize frame = FrameWidths();
-  const LupeView view = ComputeLupeView(cursor.x, cursor.y, currentSize_, factor_, fullScreen_,
-                                        screen_, frame.width, frame.height);
+  const LupeView view = ComputeLupeView(cursor.x, cursor.y, shown, factor_, fullScreen_, screen_,
+                                        frame.width, frame.height);
   centre_ = {view.centreX, view.centreY};
   source_ = view.source;
   window_ = view.window;
@@ -285,8 +316,8 @@ void CWinLupe::Update(bool forced) {
                window_.bottom - window_.top, TRUE);
   if (controlInUse_ && mode_ != 0) {
     system_.magSetWindowSource(control_, ToRect(source_));
-    ::SetWindowPos(control_, nullptr, -frame.width, -frame.height, currentSize_.width,
-                   currentSize_.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(control_, nullptr, -frame.width, -frame.height, shown.width, shown.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -315,6 +346,9 @@ LRESULT CWinLupe::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
       break;
+    case WM_DPICHANGED:
+      OnDpiChanged(platform::DpiFromDpiChanged(wParam));
+      return 0;
     case kLupeSetModeMessage:
       SetDisplayMode(wParam < static_cast<WPARAM>(kLupeModeCount) ? static_cast<int>(wParam) : 0);
       Show();
@@ -341,8 +375,9 @@ void CWinLupe::OnPaint() {
 }
 
 void CWinLupe::PaintView(HDC dc) const {
-  const int width = currentSize_.width;
-  const int height = currentSize_.height;
+  const LupeSize shown = ShownSize();
+  const int width = shown.width;
+  const int height = shown.height;
   if (capture_.dc) {
     ::SetStretchBltMode(dc, COLORONCOLOR);
     if (captureIsSource_) {
@@ -359,10 +394,11 @@ void CWinLupe::PaintView(HDC dc) const {
   }
   if (factorText_.empty()) return;
   ::SetBkMode(dc, TRANSPARENT);
-  RECT shadow{6, 6, 400, 50};
+  platform::SelectObjectGuard font(dc, font_.get());
+  RECT shadow = scale_.Scaled(RECT{6, 6, 400, 50});
   ::SetTextColor(dc, RGB(0, 0, 0));
   ::DrawTextW(dc, factorText_.c_str(), -1, &shadow, DT_WORDBREAK | DT_NOCLIP);
-  RECT text{5, 5, 400, 50};
+  RECT text = scale_.Scaled(RECT{5, 5, 400, 50});
   ::SetTextColor(dc, RGB(0xFF, 0x00, 0xFF));
   ::DrawTextW(dc, factorText_.c_str(), -1, &text, DT_WORDBREAK | DT_NOCLIP);
 }

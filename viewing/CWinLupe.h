@@ -12,6 +12,9 @@
 // magnifier control, desktop composition and layered windows are looked up
 // at run time; where they are missing (older systems, wine) the loupe copies
 // the screen itself. Everything runs on the user-interface thread.
+//
+// Sizes, steps and limits count in pixels at 96 DPI, as "cx" and "cy" store
+// them, and the window takes them scaled by the DPI of its monitor.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "app/MyProfStr.h"
+#include "platform/DpiScale.h"
 #include "platform/Handles_win.h"
 #include "platform/Window_win.h"
 #include "viewing/LupeRules.h"
@@ -77,7 +81,7 @@ class CWinLupe : public platform::BaseWindow {
 
   void SetHooks(Hooks hooks);
 
-  // What the loupe holds now.
+  // What the loupe holds now. The sizes are at 96 DPI.
   bool IsShown() const { return shown_; }
   float Factor() const { return factor_; }
   LupeSize CurrentSize() const { return currentSize_; }
@@ -91,6 +95,7 @@ class CWinLupe : public platform::BaseWindow {
   const LupeRect& SourceRect() const { return source_; }
   const LupeRect& WindowRect() const { return window_; }
   POINT ViewCentre() const { return centre_; }
+  platform::DpiScale Scale() const { return scale_; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -116,6 +121,9 @@ class CWinLupe : public platform::BaseWindow {
   LupeSettings PresentSettings() const;
   void WriteSettings();
   LupeSize FrameWidths() const;
+  // The window's size on the screen now.
+  LupeSize ShownSize() const;
+  void OnDpiChanged(int dpi);
   DWORD WindowStyle() const;
   void ReplaceFrameStyle();
 
@@ -161,6 +169,8 @@ class CWinLupe : public platform::BaseWindow {
   LupeSize normalSize_{600, 150};
   float factor_ = kLupeDefaultFactor;
   bool shown_ = false;
+  platform::DpiScale scale_;
+  platform::UniqueFont font_;  // of the factor text
 
   std::wstring factorText_;
   float lastFactor_ = 0;

@@ -34,12 +34,30 @@ std::wstring FactorText(float factor) {
   return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
-LupeSize LimitedSize(LupeSize wanted, LupeSize screen) {
+namespace {
+
+// The largest 96-DPI length that scales to no more than `pixels`.
+int LargestFitting(int pixels, platform::DpiScale scale) {
+  int length = scale.Unscale(pixels);
+  while (length > 0 && scale.Scale(length) > pixels) --length;
+  return length;
+}
+
+}  // namespace
+
+LupeSize LimitedSize(LupeSize wanted, LupeSize screen, platform::DpiScale scale) {
   // Even sizes keep the window's halves whole, so it sits centred on the cursor.
   LupeSize size{wanted.width & ~1, wanted.height & ~1};
-  size.height = std::max(std::min(size.height, screen.height), kLupeMinHeight);
-  size.width = std::max(std::min(size.width, screen.width), kLupeMinWidth);
+  size.height =
+      std::max(std::min(size.height, LargestFitting(screen.height, scale)), kLupeMinHeight);
+  size.width = std::max(std::min(size.width, LargestFitting(screen.width, scale)), kLupeMinWidth);
   return size;
+}
+
+LupeSize ScaledLupeSize(LupeSize size, platform::DpiScale scale) {
+  // At 96 DPI it is the size LimitedSize made, odd only where the screen is.
+  if (scale.IsBase()) return size;
+  return {scale.Scale(size.width) & ~1, scale.Scale(size.height) & ~1};
 }
 
 LupeView ComputeLupeView(int cursorX, int cursorY, LupeSize current, float factor, bool fullScreen,

@@ -8,11 +8,14 @@
 //
 // Factors run from 1 to 16 by keys; the wheel can take them below 1 (the view
 // then shrinks). Co-ordinates are screen pixels; rectangles exclude right and
-// bottom.
+// bottom. The loupe's own sizes, steps and limits count in pixels at 96 DPI
+// (as stored in "cx" and "cy") and become screen pixels by ScaledLupeSize.
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "platform/DpiScale.h"
 
 namespace viewing {
 
@@ -64,8 +67,13 @@ float FactorFromStored(int stored);
 // The text shown in the view for a while after a factor key: "2.0 X ".
 std::wstring FactorText(float factor);
 
-// The normal size for a wanted size: even, at most the screen, at least 100 x 150.
-LupeSize LimitedSize(LupeSize wanted, LupeSize screen);
+// The normal size for a wanted size, both at 96 DPI: even, at most the
+// screen (given in pixels at the DPI of `scale`), at least 100 x 150.
+LupeSize LimitedSize(LupeSize wanted, LupeSize screen, platform::DpiScale scale = {});
+
+// The window's size on the screen for a size at 96 DPI: scaled and even, so
+// the window's halves stay whole around the cursor.
+LupeSize ScaledLupeSize(LupeSize size, platform::DpiScale scale);
 
 // Where the window goes and what it shows for one update.
 struct LupeView {

@@ -5,7 +5,7 @@
 namespace viewing {
 namespace {
 
-constexpr int kMargin = 5;
+constexpr int kMargin = 5;  // at 96 DPI
 
 PaneRect Centred(int cx, int cy, int w, int h) {
   const int x0 = std::max(0, (cx - w) / 2);
@@ -34,11 +34,12 @@ PaneRect FitRect(const PaneRect& client, int w, int h) {
   return client;
 }
 
-PaneRect PaintRect(int cx, int cy, int w, int h) {
+PaneRect PaintRect(int cx, int cy, int w, int h, platform::DpiScale scale) {
   if (w < cx && h < cy) return Centred(cx, cy, w, h);
   // The scaled size is worked out for the full client area but drawn inside
-  // the margins, so fitted pictures come out 10 pixels short on one side.
-  PaneRect rect{kMargin, kMargin, cx - kMargin, cy - kMargin};
+  // the margins, so fitted pictures come out two margins short on one side.
+  const int margin = scale.Scale(kMargin);
+  PaneRect rect{margin, margin, cx - margin, cy - margin};
   const float rw = static_cast<float>(w) / static_cast<float>(cx);
   const float rh = static_cast<float>(h) / static_cast<float>(cy);
   if (rh > rw) {

@@ -9,6 +9,8 @@
 // pane has always shown.
 #pragma once
 
+#include "platform/DpiScale.h"
+
 namespace viewing {
 
 struct PaneRect {
@@ -29,8 +31,8 @@ struct PaneRect {
 PaneRect FitRect(const PaneRect& client, int w, int h);
 
 // The rectangle painting draws a stored w x h picture into, in a cx x cy
-// client area: fitted pictures are drawn inside a 5-pixel margin, smaller
-// ones centred at their own size.
-PaneRect PaintRect(int cx, int cy, int w, int h);
+// client area: fitted pictures are drawn inside a margin of 5 pixels at
+// 96 DPI (scaled by `scale`), smaller ones centred at their own size.
+PaneRect PaintRect(int cx, int cy, int w, int h, platform::DpiScale scale = {});
 
 }  // namespace viewing

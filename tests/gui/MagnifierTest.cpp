@@ -11,6 +11,7 @@
 #include "app/LangText.h"
 #include "app/MyProfStr.h"
 #include "tests/gui/BitsWindow.h"
+#include "tests/gui/DisplayDpi.h"
 #include "tests/gui/MessagePump.h"
 #include "tests/support/TempFolder.h"
 #include "viewing/CWinLupe.h"
@@ -655,6 +656,81 @@ TEST_F(MagnifierTest, TitleChangesEvery200UpdateTicks) {
   for (int i = 0; i < 200; ++i) Tick(*lupe, viewing::kLupeUpdateTimer);
   EXPECT_EQ(title(), L"um den Tastaturfocus");
   app::SetCurrentLanguage(language);
+}
+
+}  // namespace
+
+namespace {
+
+// Run at 96, 144 and 192 DPI: the loupe's sizes count at 96 DPI.
+class MagnifierDpi : public MagnifierTest {
+ protected:
+  static LupeSize ShownSize(const CWinLupe& lupe) {
+    const LupeRect rect = WindowRectOf(lupe.hwnd());
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
+  static bool WaitForSize(const CWinLupe& lupe, LupeSize size) {
+    return guitest::PumpUntil([&] { return ShownSize(lupe) == size; });
+  }
+};
+
+TEST_F(MagnifierDpi, SizesStepsAndLimitsScaleButAreStoredAt96Dpi) {
+  const platform::DpiScale scale = testdpi::DisplayScale();
+  auto lupe = NewLupe();
+  lupe->RunCommand(nullptr);
+  ASSERT_TRUE(lupe->IsShown());
+  EXPECT_EQ(lupe->Scale(), scale);
+  EXPECT_TRUE(WaitForSize(*lupe, viewing::ScaledLupeSize({600, 150}, scale)))
+      << ShownSize(*lupe).width << " x " << ShownSize(*lupe).height;
+  EXPECT_EQ(Stored(L"cx"), 600);
+  EXPECT_EQ(Stored(L"cy"), 150);
+
+  Key(*lupe, VK_RIGHT);
+  EXPECT_EQ(Stored(L"cx"), 620);
+  EXPECT_TRUE(WaitForSize(*lupe, viewing::ScaledLupeSize({620, 150}, scale)));
+
+  for (int i = 0; i < 40; ++i) Key(*lupe, VK_LEFT);
+  for (int i = 0; i < 5; ++i) Key(*lupe, VK_DOWN);
+  EXPECT_EQ(lupe->NormalSize(), (LupeSize{100, 150}));
+  EXPECT_EQ(Stored(L"cx"), 100);
+  EXPECT_EQ(Stored(L"cy"), 150);
+  const LupeSize smallest{scale.Scale(100) & ~1, scale.Scale(150) & ~1};
+  EXPECT_TRUE(WaitForSize(*lupe, smallest))
+      << ShownSize(*lupe).width << " x " << ShownSize(*lupe).height;
+
+  // The largest size is the screen's, in the screen's own pixels.
+  Key(*lupe, VK_ESCAPE);
+  Store(L"cx", 9000);
+  Store(L"cy", 9000);
+  lupe->RunCommand(nullptr);
+  const LupeSize shown = ShownSize(*lupe);
+  EXPECT_LE(shown.width, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(shown.width, ::GetSystemMetrics(SM_CXSCREEN) - 2);
+  EXPECT_LE(shown.height, ::GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_GE(shown.height, ::GetSystemMetrics(SM_CYSCREEN) - 2);
+  EXPECT_LT(Stored(L"cx"), 9000);
+}
+
+TEST_F(MagnifierDpi, MovingToAMonitorOfAnotherDpiResizesTheWindowNotTheSettings) {
+  const int dpi = testdpi::DisplayDpi();
+  const int other = dpi == 96 ? 144 : 96;
+  auto lupe = NewLupe();
+  lupe->RunCommand(nullptr);
+  RECT suggested{0, 0, 10, 10};
+  ::SendMessageW(lupe->hwnd(), WM_DPICHANGED, MAKEWPARAM(other, other),
+                 reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(lupe->Scale().Dpi(), other);
+  EXPECT_TRUE(WaitForSize(*lupe, viewing::ScaledLupeSize({600, 150}, platform::DpiScale(other))));
+  // Steps count at 96 DPI on the new monitor too, and the stored size keeps its meaning.
+  Key(*lupe, VK_UP);
+  EXPECT_EQ(lupe->NormalSize(), (LupeSize{600, 170}));
+  EXPECT_EQ(Stored(L"cx"), 600);
+  EXPECT_EQ(Stored(L"cy"), 170);
+  EXPECT_TRUE(WaitForSize(*lupe, viewing::ScaledLupeSize({600, 170}, platform::DpiScale(other))));
+
+  ::SendMessageW(lupe->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_TRUE(WaitForSize(*lupe, viewing::ScaledLupeSize({600, 170}, platform::DpiScale(dpi))));
 }
 
 }  // namespace

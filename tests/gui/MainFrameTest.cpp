@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -17,7 +18,9 @@
 #include "app/LangText.h"
 #include "app/MessageLoop_win.h"
 #include "engine/FingerprintStore.h"
+#include "platform/Dpi_win.h"
 #include "resources/resource.h"
+#include "tests/gui/DisplayDpi.h"
 #include "tests/gui/MessagePump.h"
 #include "tests/gui/ShellFixtures.h"
 
@@ -105,6 +108,110 @@ TEST(MainFramePlacement, SavedAtCloseAndRestoredMaximised) {
   const Placed placed = PlacementOf(again.hwnd());
   EXPECT_TRUE(placed.zoomed);
   EXPECT_TRUE(SameRect(placed.normal, RECT{50, 60, 650, 560}));
+}
+
+// What the frame's bars show for a DPI: image size, the cache part's width, font height.
+struct BarSizes {
+  int imageSize = 0;
+  int cachePartWidth = 0;
+  LONG fontHeight = 0;
+  int captionIconSize = 0;
+};
+
+BarSizes BarsOf(const app::CImgCompareMain& frame) {
+  BarSizes sizes;
+  const auto images =
+      reinterpret_cast<HIMAGELIST>(::SendMessageW(frame.ToolBar(), TB_GETIMAGELIST, 0, 0));
+  int cx = 0, cy = 0;
+  if (images && ::ImageList_GetIconSize(images, &cx, &cy)) sizes.imageSize = cx;
+  RECT client{};
+  ::GetClientRect(frame.hwnd(), &client);
+  int parts[8] = {};
+  const int count = static_cast<int>(::SendMessageW(
+      frame.StatusBar(), SB_GETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts)));
+  if (count == app::kCacheStatusPart + 1) sizes.cachePartWidth = client.right - parts[count - 2];
+  LOGFONTW font{};
+  const auto hfont = reinterpret_cast<HFONT>(::SendMessageW(frame.StatusBar(), WM_GETFONT, 0, 0));
+  if (hfont && ::GetObjectW(hfont, sizeof font, &font)) sizes.fontHeight = font.lfHeight;
+  const auto icon =
+      reinterpret_cast<HICON>(::SendMessageW(frame.hwnd(), WM_GETICON, ICON_SMALL, 0));
+  ICONINFO info{};
+  if (icon && ::GetIconInfo(icon, &info)) {
+    BITMAP bitmap{};
+    if (::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap))
+      sizes.captionIconSize = bitmap.bmWidth;
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+  }
+  return sizes;
+}
+
+void ExpectBarsFor(const app::CImgCompareMain& frame, int dpi) {
+  const platform::DpiScale scale(dpi);
+  const BarSizes bars = BarsOf(frame);
+  EXPECT_EQ(frame.Scale(), scale);
+  EXPECT_EQ(bars.imageSize, dpi >= 144 ? 24 : 16) << "tool bar images, not stretched";
+  EXPECT_EQ(bars.cachePartWidth, scale.Scale(260));
+  EXPECT_EQ(bars.fontHeight, platform::MessageLogFont(dpi).lfHeight);
+  EXPECT_EQ(bars.captionIconSize, platform::MetricForDpi(SM_CXSMICON, dpi));
+  EXPECT_EQ(::SendMessageW(frame.ToolBar(), TB_BUTTONCOUNT, 0, 0), 3);
+}
+
+// Run at 96, 144 and 192 DPI.
+TEST(MainFrameDpi, FirstStartSizeAndBarsFollowTheDisplay) {
+  const int dpi = testdpi::DisplayDpi();
+  guitest::TempSettings settings;
+  app::CImgCompareMain frame;
+  ASSERT_TRUE(OpenFrame(frame));
+  // Within the work area where 800 x 600 scaled would not fit.
+  RECT expected = testdpi::DisplayScale().Scaled(RECT{0, 0, 800, 600});
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  expected.right = std::min(expected.right, work.right);
+  expected.bottom = std::min(expected.bottom, work.bottom);
+  const Placed placed = PlacementOf(frame.hwnd());
+  EXPECT_TRUE(SameRect(placed.normal, expected))
+      << placed.normal.right << " x " << placed.normal.bottom;
+  ExpectBarsFor(frame, dpi);
+
+  // The saved rectangle is the system's, in screen pixels, at any DPI.
+  ::SendMessageW(frame.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(StartValue(L"WinRC_MP"),
+            L"0;0;" + std::to_wstring(expected.right) + L";" + std::to_wstring(expected.bottom));
+}
+
+TEST(MainFrameDpi, MovedToAMonitorOfAnotherDpiTakesTheSuggestedRectangleAndNewBars) {
+  const int dpi = testdpi::DisplayDpi();
+  const int other = dpi == 96 ? 192 : 96;
+  guitest::TempSettings settings;
+  app::CImgCompareMain frame;
+  ASSERT_TRUE(OpenFrame(frame, {}));
+  frame.SetCommandHandler(ID_TOOLS_MAGNIFIER, [] {});
+  RECT suggested{60, 40, 60 + platform::DpiScale(other).Scale(500),
+                 40 + platform::DpiScale(other).Scale(350)};
+  ::SendMessageW(frame.hwnd(), WM_DPICHANGED, MAKEWPARAM(other, other),
+                 reinterpret_cast<LPARAM>(&suggested));
+  RECT now{};
+  ::GetWindowRect(frame.hwnd(), &now);
+  EXPECT_TRUE(SameRect(now, suggested));
+  ExpectBarsFor(frame, other);
+  // The new tool bar has its labels and states.
+  EXPECT_TRUE(::SendMessageW(frame.ToolBar(), TB_ISBUTTONENABLED, ID_TOOLS_MAGNIFIER, 0));
+  wchar_t label[64] = {};
+  ::SendMessageW(frame.ToolBar(), TB_GETBUTTONTEXTW, ID_HELP, reinterpret_cast<LPARAM>(label));
+  EXPECT_NE(label[0], L'\0');
+  // The client area below the bars is the MDI client's.
+  RECT bar{}, client{};
+  ::GetWindowRect(frame.ToolBar(), &bar);
+  ::GetWindowRect(frame.MdiClient(), &client);
+  EXPECT_GE(client.top, bar.bottom);
+
+  RECT back{60, 40, 60 + platform::DpiScale(dpi).Scale(500),
+            40 + platform::DpiScale(dpi).Scale(350)};
+  ::SendMessageW(frame.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&back));
+  ExpectBarsFor(frame, dpi);
+  ::SendMessageW(frame.hwnd(), WM_CLOSE, 0, 0);
 }
 
 TEST(MainFrameClose, AskBeforeClosing) {

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Dpi_win.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
 #include "platform/Handles_win.h"
 #include "platform/ImageDecoder.h"
+#include "tests/gui/DisplayDpi.h"
 #include "tests/gui/MessagePump.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/TempFolder.h"
@@ -226,6 +228,60 @@ TEST_F(PreviewPane, TransparentPictureHasTheCheckerboardOnlyUnderIt) {
   for (const POINT outside : {POINT{99, 150}, POINT{150, 99}, POINT{150, 200}, POINT{300, 150},
                               POINT{20, 20}, POINT{380, 280}})
     EXPECT_EQ(shot.At(outside.x, outside.y), kBackground) << outside.x << ", " << outside.y;
+}
+
+// Run at 96, 144 and 192 DPI: the margins and the checkerboard's squares
+// count at 96 DPI and scale with the pane's monitor.
+using PreviewPaneDpi = PreviewPane;
+
+TEST_F(PreviewPaneDpi, MarginsScaleWithTheDisplay) {
+  const platform::DpiScale scale = testdpi::DisplayScale();
+  const int margin = scale.Scale(5);
+  auto pane = MakePane(400, 300);
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->Scale(), scale);
+  ASSERT_TRUE(Load(*pane, WriteSolid(L"panorama.png", 4000, 1000, Solid(200, 0, 0))));
+  // Stored as 400 x 100, drawn into (margin, 100, 400 - margin, 200).
+  EXPECT_EQ(pane->State().width, 400);
+  const Capture shot = Render(pane->hwnd());
+  const auto isPicture = [&](int x, int y) {
+    const uint32_t c = shot.At(x, y);
+    return (c >> 16) > 150 && (c & 0xFFFF) < 0x2020;
+  };
+  EXPECT_EQ(shot.At(margin - 1, 150), kBackground);
+  EXPECT_TRUE(isPicture(margin + 1, 150));
+  EXPECT_TRUE(isPicture(400 - margin - 2, 150));
+  EXPECT_EQ(shot.At(400 - margin, 150), kBackground);
+  EXPECT_EQ(viewing::PaintRect(400, 300, 400, 100, scale),
+            (viewing::PaneRect{margin, 100, 400 - margin, 200}));
+}
+
+TEST_F(PreviewPaneDpi, CheckerboardSquaresScaleWithTheDisplay) {
+  const int square = testdpi::DisplayScale().Scale(8);
+  auto pane = MakePane(400, 300);
+  ASSERT_TRUE(pane);
+  const std::wstring path = folder_ / L"clear.png";
+  ASSERT_TRUE(testsupport::WritePng(
+      path, 200, 100,
+      [](int, int) {
+        return Rgba{0, 0, 0, 0};
+      },
+      true));
+  ASSERT_TRUE(Load(*pane, path));
+  // Centred at (100, 100, 300, 200); the pattern starts at the pane's corner.
+  const Capture shot = Render(pane->hwnd());
+  int wrong = 0;
+  for (int y = 101; y < 199; ++y)
+    for (int x = 101; x < 299; ++x) {
+      const uint32_t expected = ((x / square) % 2 == (y / square) % 2) ? kWhite : kLightGrey;
+      wrong += shot.At(x, y) != expected;
+    }
+  EXPECT_EQ(wrong, 0) << "squares of " << square << " pixels";
+  EXPECT_EQ(shot.At(50, 150), kBackground);
+
+  // A move to a monitor of another DPI takes effect as the parent passes it on.
+  ::SendMessageW(pane->hwnd(), platform::kDpiChangedAfterParent, 0, 0);
+  EXPECT_EQ(pane->Scale(), testdpi::DisplayScale());
 }
 
 // Pictures 5 pixels high or less count as having no alpha.

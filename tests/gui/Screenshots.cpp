@@ -1,12 +1,13 @@
 // Screenshots of the program's windows, for people to look at.
 //
-//   duplora_screenshots.exe <folder> <suffix>
+//   duplora_screenshots.exe <folder> <suffix> [shot...]
 //
 // The real main frame is made in this process, with its settings in a
 // scratch folder, and driven by messages; each shot saves
 // <folder>/<name>-<suffix>.png from the screen area of what it shows. Run it
 // under wine's virtual desktop so windows have their frames (make screenshots).
-// A new shot is one function and one row in kShots.
+// A new shot is one function and one row in kShots. Names after the suffix
+// take only those shots (the scaled displays leave out the 33 languages).
 
 // clang-format off
 #include <windows.h>
@@ -27,6 +28,7 @@
 #include "app/MyProfStr.h"
 #include "app/TextIds.h"
 #include "comparewindow/CImgCmp2017.h"
+#include "platform/Dpi_win.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
 #include "platform/Handles_win.h"
@@ -294,13 +296,24 @@ bool ShotMagnifier(Session& s) {
   if (!view || view->List().RowCount() == 0) return false;
   RECT pane{};
   ::GetWindowRect(view->Preview(comparewindow::Side::Left).hwnd(), &pane);
-  ::SetCursorPos((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+  // Over the left pane, but with the whole loupe (600 pixels at 96 DPI) on
+  // the screen, so its factor text in the left corner can be seen.
+  const int halfLoupe = platform::WindowScale(s.frame.hwnd()).Scale(300) + 8;
+  const POINT centre{std::max<LONG>((pane.left + pane.right) / 2, halfLoupe),
+                     (pane.top + pane.bottom) / 2};
+  ::SetCursorPos(centre.x, centre.y);
+  // Wine moves the cursor through the X server: the loupe must not open
+  // where the cursor was and then move away from where the text is looked for.
+  guitest::PumpUntil([&] {
+    POINT at{};
+    return ::GetCursorPos(&at) && at.x == centre.x && at.y == centre.y;
+  });
   ::SendMessageW(s.frame.hwnd(), WM_COMMAND, ID_TOOLS_MAGNIFIER, 0);
   viewing::CWinLupe& lupe = viewing::Magnifier();
   ::SendMessageW(lupe.hwnd(), WM_KEYDOWN, '3', 0);
-  // Until the factor text (magenta) stands in the loupe's corner.
-  const viewing::LupeRect shown = lupe.WindowRect();
+  // Until the factor text (magenta) stands in the loupe's corner, wherever the loupe is now.
   const bool drawn = guitest::PumpUntil([&] {
+    const viewing::LupeRect shown = lupe.WindowRect();
     return guitest::ScreenShows({shown.left, shown.top, shown.left + 60, shown.top + 30},
                                 RGB(255, 0, 255));
   });
@@ -378,7 +391,8 @@ constexpr Shot kShots[] = {
     {"languages", ShotLanguages},
 };
 
-int Shoot(const std::wstring& folder, const std::wstring& suffix) {
+int Shoot(const std::wstring& folder, const std::wstring& suffix,
+          const std::vector<std::wstring>& only) {
   // An installed copy's layout, so the title is the plain one.
   testsupport::TempFolder temp;
   const std::wstring program = temp.MakeFolder(L"program");
@@ -402,6 +416,8 @@ int Shoot(const std::wstring& folder, const std::wstring& suffix) {
   Session session{frame, loop, folder, suffix, temp.MakeFolder(L"shots")};
   int failed = 0;
   for (const Shot& shot : kShots) {
+    const std::wstring name(shot.name, shot.name + std::char_traits<char>::length(shot.name));
+    if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
     if (!shot.take(session)) {
       std::printf("FAILED: %s\n", shot.name);
       ++failed;
@@ -413,8 +429,8 @@ int Shoot(const std::wstring& folder, const std::wstring& suffix) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::printf("usage: duplora_screenshots <folder> <suffix>\n");
+  if (argc < 3) {
+    std::printf("usage: duplora_screenshots <folder> <suffix> [shot...]\n");
     return 2;
   }
   platform::OleScope ole;
@@ -422,5 +438,5 @@ int wmain(int argc, wchar_t** argv) {
   ::InitCommonControlsEx(&controls);
   platform::EnsureGdiplusStarted();
   ::CreateDirectoryW(argv[1], nullptr);
-  return Shoot(argv[1], argv[2]);
+  return Shoot(argv[1], argv[2], std::vector<std::wstring>(argv + 3, argv + argc));
 }
