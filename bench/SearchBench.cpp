@@ -235,15 +235,24 @@ void BM_FingerprintPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_FingerprintPhase)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The fingerprint phase over the JPEGs once, into the cache.
+std::vector<engine::EntryRef> FingerprintJpegs(const std::vector<engine::FileToFingerprint>& list,
+                                               engine::FingerprintCache& cache) {
+  const std::atomic<int> noStop{0};
+  NoProgress progress;
+  std::vector<engine::EntryRef> table;
+  engine::FingerprintFiles(list, cache, engine::SignatureRule::ShellFirst,
+                           engine::MakeSystemPictureServices, noStop, progress, table);
+  return table;
+}
+
 void BM_FingerprintPhaseFromCache(benchmark::State& state) {
   std::vector<platform::DirEntry> found;
   const auto list = FileList(found);
   const std::atomic<int> noStop{0};
   NoProgress progress;
   engine::FingerprintCache cache;
-  std::vector<engine::EntryRef> table;
-  engine::FingerprintFiles(list, cache, engine::SignatureRule::ShellFirst,
-                           engine::MakeSystemPictureServices, noStop, progress, table);
+  std::vector<engine::EntryRef> table = FingerprintJpegs(list, cache);
   for (auto _ : state) {
     table.clear();
     engine::FingerprintFiles(list, cache, engine::SignatureRule::ShellFirst,
@@ -256,13 +265,9 @@ BENCHMARK(BM_FingerprintPhaseFromCache)->Unit(benchmark::kMicrosecond)->UseRealT
 // The bounds on fingerprints of photos rather than generated signatures.
 void BM_CompareBoundOnPhotos(benchmark::State& state) {
   std::vector<platform::DirEntry> found;
-  const auto list = FileList(found);
-  const std::atomic<int> noStop{0};
-  NoProgress progress;
   engine::FingerprintCache cache;
-  std::vector<engine::EntryRef> table;
-  engine::FingerprintFiles(list, cache, engine::SignatureRule::ShellFirst,
-                           engine::MakeSystemPictureServices, noStop, progress, table);
+  const std::vector<engine::EntryRef> table = FingerprintJpegs(FileList(found), cache);
+  const std::atomic<int> noStop{0};
   std::vector<const engine::ImageEntry*> entries;
   for (const engine::EntryRef& entry : table) entries.push_back(entry.get());
   const engine::PairSpace space{entries, false, 0};

@@ -39,6 +39,8 @@ int IgnoreCommand(const Arguments& args);
 
 // Prints the usage line of a command on standard error and returns 2.
 int UsageError(const std::wstring& message);
+// One line on standard error, after the program's name.
+void SayOnStderr(const std::wstring& text);
 
 // Parses a whole decimal number; false for anything else.
 bool ParseNumber(const std::wstring& text, int& value);

@@ -10,8 +10,6 @@
 namespace cli {
 namespace {
 
-void SayOnStderr(const std::wstring& text) { platform::WriteErr(L"duplora-cli: " + text + L"\n"); }
-
 // The file as a search would key it now; nothing (said) when it cannot be read.
 std::optional<engine::JudgedFile> FileNow(const std::wstring& path) {
   const std::optional<platform::DirEntry> found = platform::FileEntry(path);

@@ -52,6 +52,8 @@ int UsageError(const std::wstring& message) {
   return 2;
 }
 
+void SayOnStderr(const std::wstring& text) { platform::WriteErr(L"duplora-cli: " + text + L"\n"); }
+
 bool ParseNumber(const std::wstring& text, int& value) {
   if (text.empty() || text.size() > 9) return false;
   int result = 0;

@@ -9,11 +9,6 @@
 #include "platform/DataFile.h"
 
 namespace cli {
-namespace {
-
-void SayOnStderr(const std::wstring& text) { platform::WriteErr(L"duplora-cli: " + text + L"\n"); }
-
-}  // namespace
 
 std::optional<std::wstring> DefaultStorePath() {
 #ifdef _WIN32

@@ -101,11 +101,9 @@ struct PieceResult {
   std::vector<IndexedPair> accepted;
   ComparisonCounters counters;
   ComparisonStats stats;
-  int64_t pairs = 0;
   int64_t reportedEarly = 0;  // comparisons already shown as progress
   Clock::time_point started;
-  bool complete = false;
-  bool abandoned = false;  // given up at a stop
+  bool complete = false;  // a piece given up at a stop never is
 };
 
 // One first entry of a piece, with its side of the bounds made when first needed.
@@ -290,7 +288,6 @@ class FastComparison {
           slot = &results_.back();
         }
         PieceResult result;
-        result.pairs = piece.pairs;
         result.begin = Index(piece.begin);
         result.end = Index(piece.end);
         result.started = Clock::now();
@@ -307,8 +304,6 @@ class FastComparison {
           const double rate = static_cast<double>(piece.pairs) / std::max(seconds, 1e-6);
           pieceSize_ =
               std::clamp<int64_t>(static_cast<int64_t>(rate * kPieceSeconds), 1, largestPiece_);
-        } else {
-          slot->abandoned = true;
         }
         changed_.notify_all();
       }

@@ -57,16 +57,19 @@ class SearchRun::Reporter : public FingerprintProgress, public ComparisonSink {
   }
 
   void Accepted(std::span<const MatchPair> pairs) override {
+    const int32_t hiddenBefore = run_.hiddenFound_;
     for (const MatchPair& pair : pairs) {
       // A hidden pair still counts as found, so the figures stay comparable.
       ++run_.found_;
       if (run_.hidden_ && run_.hidden_->Contains(*pair.first, *pair.second)) {
-        run_.window_.ShowHiddenCount(++run_.hiddenFound_);
+        ++run_.hiddenFound_;
         if (!run_.listHidden_) continue;
       }
       run_.pairs_.push_back(pair);
       run_.window_.AppendRow(run_.pairs_.back());
     }
+    // Once a batch, not once a pair: the window draws it anyway.
+    if (run_.hiddenFound_ != hiddenBefore) run_.window_.ShowHiddenCount(run_.hiddenFound_);
   }
 
   void Progress(int64_t done) override {
