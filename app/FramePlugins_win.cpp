@@ -2,10 +2,10 @@
 
 #include "app/ImgCompareMain_win.h"
 #include "app/ProgramInfo.h"
-#include "comparewindow/CImgCmp2017.h"
+#include "comparewindow/CImgCmp2017_win.h"
 #include "comparewindow/ListExport_win.h"
 #include "resources/resource.h"
-#include "viewing/CWinLupe.h"
+#include "viewing/CWinLupe_win.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comparewindow/ResultColumns.h"
+#include "comparecore/ResultColumns.h"
 #include "platform/Console.h"
 
 namespace cli {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "comparewindow/C2017ComboBoxEx.h"
+#include "comparewindow/C2017ComboBoxEx_win.h"
 #include "engine/SearchWindow.h"
 
 namespace comparewindow {

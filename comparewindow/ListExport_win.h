@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "comparewindow/ExportDocument.h"
+#include "comparecore/ExportDocument.h"
 
 namespace comparewindow {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "comparewindow/ResultMenu.h"
+#include "comparecore/ResultMenu.h"
 #include "platform/Handles_win.h"
 
 namespace comparewindow {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/MyProfStr.h"
-#include "comparewindow/CompareLayout.h"
-#include "comparewindow/CompareWindowSettings.h"
-#include "comparewindow/OptionMenus.h"
-#include "comparewindow/PathHistory.h"
-#include "comparewindow/PreviewCaptions.h"
+#include "comparecore/CompareLayout.h"
+#include "comparecore/CompareWindowSettings.h"
+#include "comparecore/OptionMenus.h"
+#include "comparecore/PathHistory.h"
+#include "comparecore/PreviewCaptions.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "comparewindow/ExportDocument.h"
+#include "comparecore/ExportDocument.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "comparewindow/MarkedFiles.h"
+#include "comparecore/MarkedFiles.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "comparewindow/CellEditRules.h"
-#include "comparewindow/FileRename.h"
-#include "comparewindow/RowMarks.h"
+#include "comparecore/CellEditRules.h"
+#include "comparecore/FileRename.h"
+#include "comparecore/RowMarks.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempFolder.h"
 

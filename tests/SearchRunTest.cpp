@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "comparewindow/ResultColumns.h"
+#include "comparecore/ResultColumns.h"
 #include "engine/ComparisonPhase.h"
 #include "engine/NullSearchWindow.h"
 #include "engine/RunTexts.h"

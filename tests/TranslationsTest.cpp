@@ -14,8 +14,8 @@
 #include "app/LangText.h"
 #include "app/LanguagePack.h"
 #include "app/TextIds.h"
-#include "comparewindow/OptionMenus.h"
-#include "comparewindow/ResultMenu.h"
+#include "comparecore/OptionMenus.h"
+#include "comparecore/ResultMenu.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 

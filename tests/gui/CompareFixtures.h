@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "comparewindow/CImgCmp2017.h"
+#include "comparewindow/CImgCmp2017_win.h"
 #include "tests/gui/MessagePump.h"
 
 namespace guitest {

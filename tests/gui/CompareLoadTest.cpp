@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "comparewindow/CImgCmp2017.h"
+#include "comparewindow/CImgCmp2017_win.h"
 #include "engine/ImageEntry.h"
 #include "engine/PictureServices.h"
 #include "engine/Similarity.h"

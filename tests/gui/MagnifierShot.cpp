@@ -19,7 +19,7 @@
 #include "tests/gui/MessagePump.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/TempFolder.h"
-#include "viewing/CWinLupe.h"
+#include "viewing/CWinLupe_win.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/gui/DisplayDpi.h"
 #include "tests/gui/MessagePump.h"
 #include "tests/support/TempFolder.h"
-#include "viewing/CWinLupe.h"
+#include "viewing/CWinLupe_win.h"
 
 namespace {
 

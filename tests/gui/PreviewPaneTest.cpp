@@ -24,7 +24,7 @@
 #include "tests/gui/MessagePump.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/TempFolder.h"
-#include "viewing/CPicWindow.h"
+#include "viewing/CPicWindow_win.h"
 #include "viewing/PreviewGeometry.h"
 
 namespace {

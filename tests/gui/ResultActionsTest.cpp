@@ -22,7 +22,7 @@
 
 #include "app/LangText.h"
 #include "app/TextIds.h"
-#include "comparewindow/CImgCmp2017.h"
+#include "comparewindow/CImgCmp2017_win.h"
 #include "comparewindow/ResultMenu_win.h"
 #include "engine/ImageEntry.h"
 #include "platform/FileSystem.h"

@@ -18,8 +18,8 @@
 
 #include "app/ImgCompareMain_win.h"
 #include "app/LangText.h"
-#include "comparewindow/CImgCmp2017.h"
-#include "comparewindow/RowMarks.h"
+#include "comparecore/RowMarks.h"
+#include "comparewindow/CImgCmp2017_win.h"
 #include "engine/ImageEntry.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"

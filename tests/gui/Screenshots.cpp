@@ -27,7 +27,7 @@
 #include "app/MessageLoop_win.h"
 #include "app/MyProfStr.h"
 #include "app/TextIds.h"
-#include "comparewindow/CImgCmp2017.h"
+#include "comparewindow/CImgCmp2017_win.h"
 #include "platform/Dpi_win.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus_win.h"
@@ -39,7 +39,7 @@
 #include "tests/gui/ScreenReading.h"
 #include "tests/gui/ShellFixtures.h"
 #include "tests/support/TempFolder.h"
-#include "viewing/CWinLupe.h"
+#include "viewing/CWinLupe_win.h"
 
 namespace {
 

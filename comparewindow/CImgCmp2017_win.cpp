@@ -1,0 +1,811 @@
+#include "comparewindow/CImgCmp2017_win.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "app/ImgCompareMain_win.h"
+#include "app/LangText.h"
+#include "app/ProgramInfo.h"
+#include "app/TextIds.h"
+#include "comparecore/CellEditRules.h"
+#include "comparecore/FileRename.h"
+#include "comparecore/PreviewCaptions.h"
+#include "comparecore/ResultColumns.h"
+#include "comparecore/RowMarks.h"
+#include "comparewindow/ResultMenu_win.h"
+#include "engine/PathList.h"
+#include "engine/RunTexts.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderDialog_win.h"
+#include "resources/resource.h"
+
+namespace comparewindow {
+namespace {
+
+using engine::PathBox;
+
+constexpr UINT kLanguagePollMs = 30;
+constexpr UINT kCaptionDelayMs = 100;
+// The drop-down of a folder field, below its edit part.
+constexpr int kDropDownHeight = 300;
+// A path box holds this much for the run.
+constexpr size_t kPathBoxChars = 254;
+constexpr size_t kPreviewPathChars = 1024;
+
+constexpr int kHostIds[2] = {IDC_PREVIEW_LEFT, IDC_PREVIEW_RIGHT};
+
+int Index(PathBox box) { return static_cast<int>(box); }
+int Index(Side side) { return static_cast<int>(side); }
+
+int TrackMenu(HMENU menu, POINT at, HWND owner) {
+  return static_cast<int>(
+      ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x,
+                       at.y, 0, owner, nullptr));
+}
+
+void MoveTo(HWND control, const Box& box) {
+  ::MoveWindow(control, box.left, box.top, box.Width(), box.Height(), FALSE);
+}
+
+}  // namespace
+
+CImgCmp2017::CImgCmp2017(engine::PictureServicesFactory services)
+    : texts_(app::LangText),
+      folderChooser_(platform::ChooseFolder),
+      menuChooser_(TrackMenu),
+      services_(std::move(services)) {}
+
+CImgCmp2017::~CImgCmp2017() {
+  // The window's end stops the worker while everything it uses still exists.
+  if (hwnd()) ::DestroyWindow(hwnd());
+  EndRunForClosing();
+}
+
+HWND CImgCmp2017::CreateView(HWND parent) {
+  return CreateModeless(platform::ProgramInstance(), IDD_COMPARE, parent);
+}
+
+bool CImgCmp2017::PreTranslateMessage(MSG& message) {
+  if (message.message == WM_KEYDOWN && (message.wParam == VK_LEFT || message.wParam == VK_RIGHT))
+    return OnArrowKey(message);
+  return false;
+}
+
+void CImgCmp2017::Resize(const RECT& client) {
+  ::MoveWindow(hwnd(), client.left, client.top, client.right - client.left,
+               client.bottom - client.top, TRUE);
+}
+
+bool CImgCmp2017::TakeCommandLineFolder(const std::wstring& folder) {
+  if (!hwnd()) return false;
+  Field(PathBox::Right).SetText(folder);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+INT_PTR CImgCmp2017::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog();
+    case WM_COMMAND:
+      return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CONTEXTMENU:
+      return actions_.OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
+    case WM_TIMER:
+      return OnTimer(wParam);
+    case WM_SIZE:
+      return OnSize();
+    case WM_DESTROY:
+      return OnDestroy();
+    case RunPresenter::kMsgRunUpdate:
+      presenter_.OnUpdate();
+      return TRUE;
+    case RunPresenter::kMsgRunRequest:
+      presenter_.OnRequest(lParam);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CImgCmp2017::OnInitDialog() {
+  presenter_.Attach(hwnd());
+  controller_.emplace(RunRequests(), cache_, texts_, services_);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  ::ShowWindow(Item(IDC_SPARE_1252), SW_HIDE);
+  ::ShowWindow(Item(IDC_SPARE_1253), SW_HIDE);
+
+  options_.Load(app::Settings());
+
+  ::SetWindowLongPtrW(hwnd(), GWL_EXSTYLE,
+                      ::GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+  list_.Attach(Item(IDC_RESULT_LIST));
+  list_.SetUp();
+
+  WireFolderFields();
+  FolderField::EnsureBalloon(hwnd());
+  SetUpTexts();
+
+  toolbars_.Create(hwnd(), list_.hwnd());
+  RefreshLabels();
+  ::SetDlgItemTextW(hwnd(), IDC_START_STOP, texts_(app::kTextStartSearch).c_str());
+
+  CreatePreviews();
+
+  ::SetDlgItemTextW(hwnd(), IDC_STATUS_LINE, texts_(app::kTextStatusReady).c_str());
+  Layout();
+  list_.AddColumns(texts_);
+  shownLanguage_ = app::CurrentLanguage();
+  ::SetTimer(hwnd(), kLanguageTimer, kLanguagePollMs, nullptr);
+  return FALSE;  // the frame decides where the focus goes
+}
+
+INT_PTR CImgCmp2017::OnCommand(WORD id, WORD code, HWND sender) {
+  switch (id) {
+    case IDOK:
+    case IDCANCEL:
+      // Enter and Escape: the hosted window itself stays until the frame ends it.
+      ReleasePanels();
+      return TRUE;
+    case IDC_START_STOP:
+    case IDC_START_HIDDEN:
+      if (code == BN_CLICKED) OnStartStop();
+      return TRUE;
+    case IDC_CHOOSE_LEFT:
+      Folder(PathBox::Left).ChooseFolder(false);
+      return TRUE;
+    case IDC_CHOOSE_RIGHT:
+      Folder(PathBox::Right).ChooseFolder(false);
+      return TRUE;
+    case IDC_ADD_LEFT:
+      Folder(PathBox::Left).ChooseFolder(true);
+      return TRUE;
+    case IDC_ADD_RIGHT:
+      Folder(PathBox::Right).ChooseFolder(true);
+      return TRUE;
+    case kSearchMagnifier:
+      if (sender == toolbars_.SearchBar()) {
+        // A command of the main frame.
+        ::SendMessageW(::GetAncestor(hwnd(), GA_ROOT), WM_COMMAND, ID_TOOLS_MAGNIFIER, 0);
+        return TRUE;
+      }
+      break;
+  }
+  if (OnListCommand(id)) return TRUE;
+  if (const std::optional<Side> side = toolbars_.SideOf(sender)) {
+    switch (id) {
+      case kShowInExplorer:
+        actions_.ShowInExplorer(*side);
+        return TRUE;
+      case kDeleteToRecycleBin:
+        actions_.DeleteOne(*side);
+        return TRUE;
+      case kOpenWithProgram:
+        actions_.OpenImage(*side);
+        return TRUE;
+    }
+  }
+  if (id == kCmdCopyOverPartner) {
+    actions_.CopyOverPartners();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CImgCmp2017::OnNotify(NMHDR& header) {
+  if (header.hwndFrom == list_.hwnd()) {
+    switch (header.code) {
+      case LVN_GETDISPINFOW:
+        list_.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header), texts_);
+        return TRUE;
+      case LVN_ITEMCHANGED:
+        OnListItemChanged(reinterpret_cast<NMLISTVIEW&>(header));
+        return TRUE;
+      case NM_CLICK:
+        if (list_.FlipMarkAt(reinterpret_cast<NMITEMACTIVATE&>(header).ptAction))
+          ScheduleCaptionRefresh();
+        return TRUE;
+      case NM_DBLCLK:
+        OnCellDoubleClick(reinterpret_cast<NMITEMACTIVATE&>(header));
+        return TRUE;
+      case LVN_COLUMNCLICK:
+        sort_.OnColumnClick(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
+        return TRUE;
+      case LVN_BEGINLABELEDITW:
+        OnBeginLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header));
+        ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT, FALSE);  // the edit may go on
+        return TRUE;
+      case LVN_ENDLABELEDITW:
+        OnEndLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header));
+        return TRUE;
+      case NM_CUSTOMDRAW:
+        ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT,
+                            OnListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header)));
+        return TRUE;
+    }
+    // The context menu comes with the actions on results.
+    return FALSE;
+  }
+  if (header.hwndFrom == ListView_GetHeader(list_.hwnd())) {
+    // Passed on by the list (CListCtrlHelp).
+    if (header.code == HDN_ITEMSTATEICONCLICK &&
+        list_.ClickHeaderBox(reinterpret_cast<NMHEADERW&>(header).iItem))
+      ScheduleCaptionRefresh();
+    return FALSE;
+  }
+  switch (header.code) {
+    case TBN_DROPDOWN:
+      ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT,
+                          OnToolbarDropDown(reinterpret_cast<NMTOOLBARW&>(header)));
+      return TRUE;
+    case TBN_GETINFOTIPW:
+      OnToolbarTip(reinterpret_cast<NMTBGETINFOTIPW&>(header));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CImgCmp2017::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kLanguageTimer:
+      OnLanguageTick();
+      return TRUE;
+    case kBusyTimer:
+      ::SendDlgItemMessageW(hwnd(), IDC_PROGRESS, PBM_SETPOS, engine::BusyProgress::NextPosition(),
+                            0);
+      return TRUE;
+    case kWarningTimer:
+      OnWarningTick();
+      return TRUE;
+    case kCaptionTimer:
+      ::KillTimer(hwnd(), kCaptionTimer);
+      ShowRowInPreviews(list_.SelectionMark(), false);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CImgCmp2017::OnSize() {
+  Layout();
+  return TRUE;
+}
+
+INT_PTR CImgCmp2017::OnDestroy() {
+  EndRunForClosing();
+  for (UINT_PTR timer : {kLanguageTimer, kBusyTimer, kWarningTimer, kCaptionTimer})
+    ::KillTimer(hwnd(), timer);
+  warningField_ = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    if (dropTargets_[i]) {
+      ::RevokeDragDrop(folders_[i].hwnd());
+      dropTargets_[i]->Detach();
+      dropTargets_[i].Reset();
+    }
+    folders_[i].Detach();
+  }
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+void CImgCmp2017::WireFolderFields() {
+  for (PathBox box : {PathBox::Left, PathBox::Right}) {
+    FolderField& field = Folder(box);
+    field.Attach(hwnd(), box, folderChooser_);
+    dropTargets_[Index(box)].Attach(new CMCB_Drop(field));
+    ::RegisterDragDrop(field.hwnd(), dropTargets_[Index(box)].Get());
+  }
+  RECT closed{};
+  if (::GetWindowRect(Field(PathBox::Right).hwnd(), &closed))
+    fieldHeight_ = closed.bottom - closed.top;
+}
+
+void CImgCmp2017::SetUpTexts() {
+  ::SetDlgItemTextW(hwnd(), IDC_INFO_LEFT, kInfoLineAtOpening);
+  ::SetDlgItemTextW(hwnd(), IDC_INFO_RIGHT, kInfoLineAtOpening);
+  for (int id : {IDC_CAPTION_LEFT, IDC_CAPTION_RIGHT, IDC_STATUS_LINE})
+    ::SetDlgItemTextW(hwnd(), id, L"...");
+  NONCLIENTMETRICSW metrics{sizeof metrics};
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    lineFont_.reset(::CreateFontIndirectW(&metrics.lfStatusFont));
+  if (lineFont_)
+    for (int id : {IDC_CAPTION_LEFT, IDC_CAPTION_RIGHT, IDC_STATUS_LINE})
+      ::SendDlgItemMessageW(hwnd(), id, WM_SETFONT, reinterpret_cast<WPARAM>(lineFont_.get()),
+                            FALSE);
+  ::SetDlgItemTextW(hwnd(), IDC_PAIR_INFO, kPairInfoAtOpening);
+
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+  platform::WindowDc dc(hwnd());
+  TEXTMETRICW text{};
+  {
+    platform::SelectObjectGuard select(dc.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    if (::GetTextMetricsW(dc.get(), &text)) textHeight_ = text.tmHeight;
+  }
+}
+
+void CImgCmp2017::CreatePreviews() {
+  for (Side side : {Side::Left, Side::Right}) {
+    const HWND host = Item(kHostIds[Index(side)]);
+    RECT area{};
+    ::GetWindowRect(host, &area);
+    ::MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&area), 2);
+    viewing::CPicWindow& pane = Preview(side);
+    pane.Create(host, area);
+    // Upside down until the first row is shown.
+    pane.turned = side == Side::Right;
+    pane.RequestPicture(viewing::kPlaceholderPicture, true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Start and stop
+
+void CImgCmp2017::OnStartStop() {
+  if (closing_) return;
+  toolbars_.EnableOptionBars(true);
+  viewMode_ = kViewResultList;
+  ShowView();
+  RefreshLabels();
+  Layout();
+  // The kept fingerprints follow the Options menu from the next search on.
+  if (!WorkerActive())
+    keptFingerprints_.Prepare(cache_, [this](const std::wstring& text) {
+      presenter_.ShowMessage(text, app::ProgramName(), MB_OK | MB_ICONWARNING);
+    });
+  // Pairs hidden meanwhile, here or by another process, count from this search on.
+  if (!WorkerActive() && controller_) controller_->HidePairs(HiddenPairs(), ShowHiddenPairs());
+  if (controller_) controller_->OnStartStop(options_.ToCompareSettings());
+}
+
+void CImgCmp2017::EndRunForClosing() {
+  closing_ = true;
+  presenter_.Close();
+  if (!controller_) return;
+  controller_->Stop();
+  // The worker may be waiting for this thread to take a request: take them
+  // (they are dropped now) until it has ended, then join it.
+  while (controller_->WorkerActive()) {
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+  }
+  controller_->Join();
+}
+
+std::wstring CImgCmp2017::FieldText(PathBox box) { return Field(box).Text(kPathBoxChars); }
+
+void CImgCmp2017::WarnField(PathBox box, const std::wstring& message) {
+  StartFieldWarning(box, message);
+}
+
+void CImgCmp2017::CommitToHistory(PathBox box, const std::wstring& text) {
+  Field(box).Commit(text);
+}
+
+void CImgCmp2017::ClearRows() {
+  list_.DeleteAllRows();
+  previewedRow_ = -1;
+  PlaceRowToolbars(-1);
+}
+
+void CImgCmp2017::AppendRows(std::span<const engine::MatchPair* const> pairs) {
+  // One redraw for the whole batch, also when the run left redrawing on.
+  if (listRedraw_ && pairs.size() > 1) ::SendMessageW(list_.hwnd(), WM_SETREDRAW, FALSE, 0);
+  list_.AppendRows(pairs);
+  if (listRedraw_ && pairs.size() > 1) SetRowsRedraw(true);
+}
+
+void CImgCmp2017::SetRowsRedraw(bool on) {
+  listRedraw_ = on;
+  ::SendMessageW(list_.hwnd(), WM_SETREDRAW, on, 0);
+  if (on) ::InvalidateRect(list_.hwnd(), nullptr, TRUE);
+}
+
+void CImgCmp2017::SortRows(int column, bool descending) { sort_.SortBy(column, descending); }
+
+void CImgCmp2017::ShowRunning(bool running) {
+  runningShown_ = running;
+  ::SetDlgItemTextW(hwnd(), IDC_START_STOP,
+                    texts_(running ? app::kTextStop : app::kTextStartSearch).c_str());
+  toolbars_.EnableOptionBars(!running);
+  for (FolderField& field : folders_) field.Enable(!running);
+}
+
+// ---------------------------------------------------------------------------
+// Options and layout
+
+LRESULT CImgCmp2017::OnToolbarDropDown(const NMTOOLBARW& notice) {
+  const std::optional<ToolbarId> bar = toolbars_.Identify(notice.hdr.hwndFrom);
+  if (!bar) return TBDDRET_NODEFAULT;
+  const std::vector<OptionMenuItem> items = OptionMenu(bar->bar, notice.iItem, texts_);
+  if (items.empty()) return TBDDRET_NODEFAULT;
+  platform::UniqueMenu menu(::CreatePopupMenu());
+  if (!menu) return TBDDRET_DEFAULT;
+  for (const OptionMenuItem& item : items) {
+    if (item.separator)
+      ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    else
+      ::AppendMenuW(menu.get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED),
+                    static_cast<UINT_PTR>(item.command), item.text.c_str());
+  }
+  const POINT at = toolbars_.MenuPoint(notice.hdr.hwndFrom, notice.iItem);
+  const int command = menuChooser_ ? menuChooser_(menu.get(), at, hwnd()) : 0;
+  if (command != 0) ApplyChoice(bar->bar, notice.iItem, command);
+  return TBDDRET_DEFAULT;
+}
+
+void CImgCmp2017::OnToolbarTip(NMTBGETINFOTIPW& tip) {
+  if (!tip.pszText || tip.cchTextMax <= 0) return;
+  const std::wstring text = toolbars_.Identify(tip.hdr.hwndFrom)
+                                ? toolbars_.Label(tip.hdr.hwndFrom, tip.iItem)
+                                : CompareToolbars::RowButtonTip(tip.iItem, texts_);
+  const size_t length = std::min(text.size(), static_cast<size_t>(tip.cchTextMax - 1));
+  text.copy(tip.pszText, length);
+  tip.pszText[length] = L'\0';
+}
+
+void CImgCmp2017::ApplyChoice(OptionBar bar, int button, int command) {
+  const OptionChoice choice = ApplyOptionChoice(bar, button, command, options_, viewMode_);
+  if (!choice) return;
+  if (choice.viewMode) ShowView();
+  if (choice.rebuildPreviews) RebuildPreviews();
+  if (choice.layout || choice.viewMode) Layout();
+  if (choice.changed) choice.changed->Save();
+  RefreshLabels();
+}
+
+void CImgCmp2017::RefreshLabels() { toolbars_.SetLabels(options_, viewMode_, texts_); }
+
+void CImgCmp2017::Layout() {
+  if (!hwnd() || !toolbars_.SearchBar()) return;
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  const CompareLayout layout =
+      LayOutCompareWindow({client.right, client.bottom, options_.TwoFolders(), textHeight_,
+                           fieldHeight_, toolbars_.BarHeight()});
+
+  MoveTo(Item(IDC_STATUS_LINE), layout.status);
+  MoveTo(Item(IDC_PROGRESS), layout.progress);
+  const struct {
+    int id;
+    const Box& box;
+  } folderRow[] = {{IDC_FIELD_LEFT, layout.leftField},     {IDC_CHOOSE_LEFT, layout.leftChoose},
+                   {IDC_ADD_LEFT, layout.leftAdd},         {IDC_FIELD_RIGHT, layout.rightField},
+                   {IDC_CHOOSE_RIGHT, layout.rightChoose}, {IDC_ADD_RIGHT, layout.rightAdd}};
+  for (const auto& [id, box] : folderRow) {
+    Box placed = box;
+    // A combo box's height includes its drop-down.
+    if (id == IDC_FIELD_LEFT || id == IDC_FIELD_RIGHT) placed.bottom += kDropDownHeight;
+    MoveTo(Item(id), placed);
+    ::ShowWindow(Item(id), box.visible ? SW_SHOWNA : SW_HIDE);
+  }
+  MoveTo(Item(IDC_START_STOP), layout.startStop);
+  MoveTo(Item(IDC_PAIR_INFO), layout.infoBox);
+  MoveTo(Item(IDC_CAPTION_LEFT), layout.leftCaption);
+  MoveTo(Item(IDC_CAPTION_RIGHT), layout.rightCaption);
+  MoveTo(Item(IDC_PREVIEW_LEFT), layout.leftPreview);
+  MoveTo(Item(IDC_PREVIEW_RIGHT), layout.rightPreview);
+  LayOutPreviewHost(Side::Left);
+  LayOutPreviewHost(Side::Right);
+  MoveTo(Item(IDC_INFO_LEFT), layout.leftInfo);
+  MoveTo(Item(IDC_INFO_RIGHT), layout.rightInfo);
+  toolbars_.Place(toolbars_.PreviewBar(Side::Left), layout.leftPreviewBar);
+  toolbars_.Place(toolbars_.PreviewBar(Side::Right), layout.rightPreviewBar);
+  toolbars_.Place(toolbars_.SearchBar(), layout.searchBar);
+  toolbars_.Place(toolbars_.MatchBar(), layout.matchBar);
+  MoveTo(list_.hwnd(), layout.list);
+  if (viewPanel_.exists()) MoveTo(viewPanel_.hwnd(), layout.list);
+  PlaceRowToolbars(previewedRow_);
+  // Moved statics keep their old pixels (centred texts most visibly): paint all anew.
+  ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CImgCmp2017::LayOutPreviewHost(Side side) {
+  const HWND host = Item(kHostIds[Index(side)]);
+  RECT client{};
+  ::GetClientRect(host, &client);
+  const PreviewHostLayout split =
+      comparewindow::LayOutPreviewHost(client.right, client.bottom, options_.preview_mode.value);
+  if (Preview(side).hwnd()) MoveTo(Preview(side).hwnd(), split.pane);
+  FolderFilesPanel& panel = PreviewPanel(side);
+  if (panel.exists()) {
+    MoveTo(panel.hwnd(), split.panel);
+    ::ShowWindow(panel.hwnd(), split.panel.visible ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+// The result list, or the file panel in its place (made on first use).
+void CImgCmp2017::ShowView() {
+  const bool panel = viewMode_ == kViewFilePanel;
+  if (panel && !viewPanel_.exists()) {
+    viewPanel_.Create(hwnd(), reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0)));
+    RECT area{};
+    ::GetWindowRect(list_.hwnd(), &area);
+    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&area), 2);
+    ::MoveWindow(viewPanel_.hwnd(), area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, FALSE);
+  }
+  if (panel && !PreviewedPath(Side::Left).empty())
+    viewPanel_.ShowFolderOf(PreviewedPath(Side::Left));
+  ::ShowWindow(list_.hwnd(), panel ? SW_HIDE : SW_SHOWNA);
+  if (viewPanel_.exists()) ::ShowWindow(viewPanel_.hwnd(), panel ? SW_SHOWNA : SW_HIDE);
+}
+
+void CImgCmp2017::RebuildPreviews() {
+  if (options_.preview_mode.value == 2) {
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+    for (Side side : {Side::Left, Side::Right}) {
+      FolderFilesPanel& panel = PreviewPanel(side);
+      if (!panel.exists()) panel.Create(Item(kHostIds[Index(side)]), font);
+      if (!PreviewedPath(side).empty()) panel.ShowFolderOf(PreviewedPath(side));
+    }
+  }
+  LayOutPreviewHost(Side::Left);
+  LayOutPreviewHost(Side::Right);
+}
+
+void CImgCmp2017::ReleasePanels() {
+  viewPanel_.Release();
+  for (FolderFilesPanel& panel : previewPanels_) panel.Release();
+}
+
+// ---------------------------------------------------------------------------
+// Folder fields
+
+void CImgCmp2017::StartFieldWarning(PathBox box, const std::wstring& message) {
+  FolderField& field = Folder(box);
+  // A warning moving to another field leaves the first one in its normal colours.
+  if (warningField_ && warningField_ != &field) warningField_->EndWarning();
+  warningField_ = &field;
+  field.StartWarning(message, texts_(app::kTextCheckEntry));
+}
+
+void CImgCmp2017::OnWarningTick() {
+  if (warningField_ && !warningField_->WarningTick()) warningField_ = nullptr;
+}
+
+void CImgCmp2017::CMCB_Drop::OnDropPaths(const std::vector<std::wstring>& paths) {
+  // Read now: a left button still down replaces the field's text.
+  const bool leftButtonDown = (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+  if (field_) field_->TakeDrop(paths, leftButtonDown);
+}
+
+// ---------------------------------------------------------------------------
+// Result list and previews
+
+void CImgCmp2017::OnListItemChanged(const NMLISTVIEW& change) {
+  if (!(change.uChanged & (LVIF_STATE | LVIF_IMAGE))) return;
+  const bool selectionChanged = ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) != 0;
+  if ((change.uChanged & LVIF_STATE) && selectionChanged) {
+    if (change.uNewState & LVIS_SELECTED) {
+      PlaceRowToolbars(change.iItem);
+      ShowRowInPreviews(change.iItem, true);
+    }
+    return;
+  }
+  // A mark (image) or check state changed: the captions follow, the pictures stay.
+  const bool markChanged = (change.uChanged & LVIF_IMAGE) != 0 ||
+                           ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
+  if (markChanged && change.iItem >= 0 && change.iItem == list_.SelectionMark())
+    ShowRowInPreviews(change.iItem, false);
+}
+
+bool CImgCmp2017::OnArrowKey(const MSG& message) {
+  const bool repeat = (message.lParam & (1 << 30)) != 0;
+  if (options_.m_LeftRightSel.value != 1 || repeat || ::GetFocus() != list_.hwnd()) return false;
+  for (int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU})
+    if (::GetKeyState(modifier) < 0) return false;
+  // Swallowed even on an empty list, so the key never scrolls it instead.
+  if (list_.RowCount() == 0) return true;
+  list_.FlipSelectedMarks(message.wParam == VK_LEFT ? kMarkColumnLeft : kMarkColumnRight);
+  ScheduleCaptionRefresh();
+  return true;
+}
+
+bool CImgCmp2017::OnListCommand(int id) {
+  switch (id) {
+    case kCmdInvertMarks:
+      list_.ChangeMarks([](int, RowMarks marks) { return Inverted(marks); });
+      break;
+    case kCmdSwapMarks:
+      list_.ChangeMarks([](int, RowMarks marks) { return Swapped(marks); });
+      break;
+    case kCmdMarkAutomatically:
+      list_.ChangeMarks([this](int row, RowMarks marks) {
+        const engine::MatchPair* pair = list_.PairOf(row);
+        return pair ? AutoMarks(*pair) : marks;
+      });
+      break;
+    case kCmdHidePair:
+    case kCmdUnhidePair:
+      HideSelectedPairs(id == kCmdHidePair);
+      return true;
+    case kCmdShowHiddenPairs:
+      // From the next search on.
+      options_.m_show_hidden_pairs.value = ShowHiddenPairs() ? 0 : 1;
+      options_.m_show_hidden_pairs.Save();
+      return true;
+    case kCmdRemoveSelectedRows:
+    case kCmdRemoveMarkedRows:
+    case kCmdRemoveUnmarkedRows: {
+      const RowRemoval removal = id == kCmdRemoveSelectedRows ? RowRemoval::Selected
+                                 : id == kCmdRemoveMarkedRows ? RowRemoval::Marked
+                                                              : RowRemoval::Unmarked;
+      if (list_.RemoveRows(removal)) PlaceRowToolbars(list_.SelectionMark());
+      return true;
+    }
+    default:
+      return false;
+  }
+  ScheduleCaptionRefresh();
+  return true;
+}
+
+void CImgCmp2017::OnCellDoubleClick(const NMITEMACTIVATE& click) {
+  if (const std::optional<EditCell> cell = list_.CellAt(click.ptAction))
+    list_.StartEdit(cell->row, cell->column);
+}
+
+void CImgCmp2017::OnBeginLabelEdit(const NMLVDISPINFOW& info) {
+  const EditStart start =
+      EditStartFor(info.item.iSubItem, list_.Text(info.item.iItem, info.item.iSubItem));
+  if (start.renames) {
+    editingCell_ = true;
+    PlaceRowToolbars(list_.SelectionMark());
+  }
+  list_.Editor().SetText(start.text, start.selection);
+}
+
+void CImgCmp2017::OnEndLabelEdit(const NMLVDISPINFOW& info) {
+  const int column = info.item.iSubItem;
+  if (column != kMarkColumnLeft && column != kMarkColumnRight) return;
+  editingCell_ = false;
+  if (info.item.pszText) RenameImage(info.item.iItem, column, info.item.pszText);
+  PlaceRowToolbars(list_.SelectionMark());
+}
+
+void CImgCmp2017::RenameImage(int row, int column, const std::wstring& name) {
+  const engine::MatchPair* pair = list_.PairOf(row);
+  if (!pair || !IsPlainFileName(name)) return;
+  // The entries belong to this window's last run; rows and pairs only point at them.
+  auto* entry =
+      const_cast<engine::ImageEntry*>(column == kMarkColumnLeft ? pair->first : pair->second);
+  const std::wstring from = entry->Path();
+  const std::optional<std::wstring> renamed = RenameWithCollisionNames(
+      from, RenamedPath(from, name), [](const std::wstring& source, const std::wstring& target) {
+        // A path the record cannot hold would leave the rows naming a file that is gone.
+        return engine::FitsPathField(target) && platform::MoveFileNoReplace(source, target);
+      });
+  if (!renamed || !entry->SetPath(*renamed)) return;
+  FileMoved(from, *renamed);
+  for (std::wstring& path : previewedPaths_)
+    if (path == from) path = *renamed;
+  if (previewedPaths_[Index(Side::Left)] == *renamed)
+    ::SetDlgItemTextW(hwnd(), IDC_CAPTION_LEFT, renamed->c_str());
+  ::InvalidateRect(list_.hwnd(), nullptr, FALSE);
+}
+
+bool CImgCmp2017::IsHiddenRow(int row) const {
+  const engine::HiddenPairs* hidden = hiddenPairs_.Opened();
+  const engine::MatchPair* pair = list_.PairOf(row);
+  return hidden && pair && hidden->Contains(*pair->first, *pair->second);
+}
+
+bool CImgCmp2017::SelectionHidden() const {
+  for (int row : list_.SelectedRows())
+    if (IsHiddenRow(row)) return true;
+  return false;
+}
+
+void CImgCmp2017::HideSelectedPairs(bool hide) {
+  engine::HiddenPairs* hidden = HiddenPairs();
+  if (!hidden) return;
+  bool changed = true;
+  for (int row : list_.SelectedRows()) {
+    const engine::MatchPair* pair = list_.PairOf(row);
+    if (!pair) continue;
+    const engine::JudgedFile first = engine::JudgedFile::Of(*pair->first);
+    const engine::JudgedFile second = engine::JudgedFile::Of(*pair->second);
+    changed = (hide ? hidden->Hide(first, second) : hidden->Show(first, second)) && changed;
+  }
+  // A hidden pair's row leaves the list at once, unless hidden pairs are listed (marked).
+  if (hide && changed && !ShowHiddenPairs() && list_.RemoveRows(RowRemoval::Selected))
+    PlaceRowToolbars(list_.SelectionMark());
+  ::InvalidateRect(list_.hwnd(), nullptr, FALSE);
+}
+
+void CImgCmp2017::FileMoved(const std::wstring& from, const std::wstring& to) {
+  if (engine::HiddenPairs* hidden = HiddenPairs()) hidden->Moved(from, to);
+}
+
+engine::HiddenPairs* CImgCmp2017::HiddenPairs() {
+  // Searches go on without the list; a message box at every start would be too much.
+  return hiddenPairs_.Get(
+      [this](const std::wstring& text) { app::ShowHiddenPairsLine(hwnd(), text); });
+}
+
+LRESULT CImgCmp2017::OnListCustomDraw(NMLVCUSTOMDRAW& draw) const {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  // The pairs the user hid, listed on request, in the grey of text that does not count.
+  if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+      IsHiddenRow(static_cast<int>(draw.nmcd.dwItemSpec)))
+    draw.clrText = ::GetSysColor(COLOR_GRAYTEXT);
+  return CDRF_DODEFAULT;
+}
+
+void CImgCmp2017::ShowHiddenCount(int count) {
+  app::ShowHiddenPairsLine(hwnd(),
+                           texts_(app::kTextHiddenPairsCount) + L": " + std::to_wstring(count));
+}
+
+void CImgCmp2017::ShowRowInPreviews(int row, bool load) {
+  const engine::MatchPair* pair = list_.PairOf(row);
+  if (!pair) return;
+  previewedRow_ = row;
+  if (load) {
+    const bool panels = options_.preview_mode.value != 0;
+    for (Side side : {Side::Left, Side::Right}) {
+      const std::wstring path = list_.Text(row, Index(side), kPreviewPathChars);
+      previewedPaths_[Index(side)] = path;
+      if (side == Side::Left)
+        ::SetDlgItemTextW(hwnd(), IDC_CAPTION_LEFT, path.c_str());
+      else
+        Preview(side).turned = false;
+      Preview(side).RequestPicture(path, false);
+      if (panels) PreviewPanel(side).ShowFolderOf(path);
+    }
+    if (viewMode_ == kViewFilePanel) viewPanel_.ShowFolderOf(previewedPaths_[0]);
+  }
+  const bool leftMarked = list_.Mark(row, kMarkColumnLeft) == 1;
+  const bool rightMarked = list_.Mark(row, kMarkColumnRight) == 1;
+  ::SetDlgItemTextW(hwnd(), IDC_INFO_RIGHT, InfoLine(*pair->second, rightMarked).c_str());
+  ::SetDlgItemTextW(hwnd(), IDC_INFO_LEFT, InfoLine(*pair->first, leftMarked).c_str());
+  ::SetDlgItemTextW(hwnd(), IDC_PAIR_INFO, PairInfo(*pair).c_str());
+}
+
+std::optional<std::wstring> CImgCmp2017::ChooseFolder(const std::wstring& start) {
+  return folderChooser_ ? folderChooser_(hwnd(), start) : std::nullopt;
+}
+
+int CImgCmp2017::ChooseFromMenu(HMENU menu, POINT at) {
+  return menuChooser_ ? menuChooser_(menu, at, hwnd()) : 0;
+}
+
+void CImgCmp2017::ScheduleCaptionRefresh() {
+  ::SetTimer(hwnd(), kCaptionTimer, kCaptionDelayMs, nullptr);
+}
+
+void CImgCmp2017::PlaceRowToolbars(int row) {
+  if (options_.m_ShowListToolbar.value != 1 || editingCell_ || row < 0 || row >= list_.RowCount()) {
+    toolbars_.ShowRowBars(false);
+    return;
+  }
+  for (Side side : {Side::Left, Side::Right})
+    toolbars_.PlaceRowBar(side, list_.CellLabelRect(row, Index(side)));
+  toolbars_.ShowRowBars(true);
+}
+
+void CImgCmp2017::SetShowListToolbar(bool show) {
+  options_.m_ShowListToolbar.value = show ? 1 : 0;
+  options_.m_ShowListToolbar.Save();
+  PlaceRowToolbars(list_.SelectionMark());
+}
+
+void CImgCmp2017::OnLanguageTick() {
+  const int language = app::CurrentLanguage();
+  if (language == shownLanguage_) return;
+  shownLanguage_ = language;
+  list_.SetColumnTitles(0, 5, texts_);
+  // The label of the state the button is in (a run may be going).
+  ::SetDlgItemTextW(hwnd(), IDC_START_STOP,
+                    texts_(runningShown_ ? app::kTextStop : app::kTextStartSearch).c_str());
+  RefreshLabels();
+}
+
+}  // namespace comparewindow
