@@ -8,15 +8,10 @@
 #include "app/LangText.h"
 #include "app/ProgramInfo.h"
 #include "app/TextIds.h"
-#include "comparecore/CellEditRules.h"
-#include "comparecore/FileRename.h"
 #include "comparecore/PreviewCaptions.h"
 #include "comparecore/ResultColumns.h"
-#include "comparecore/RowMarks.h"
 #include "comparewindow/ResultMenu_win.h"
-#include "engine/PathList.h"
 #include "engine/RunTexts.h"
-#include "platform/FileSystem.h"
 #include "platform/FolderDialog_win.h"
 #include "resources/resource.h"
 
@@ -68,7 +63,7 @@ HWND CImgCmp2017::CreateView(HWND parent) {
 
 bool CImgCmp2017::PreTranslateMessage(MSG& message) {
   if (message.message == WM_KEYDOWN && (message.wParam == VK_LEFT || message.wParam == VK_RIGHT))
-    return OnArrowKey(message);
+    return results_.OnArrowKey(message);
   return false;
 }
 
@@ -79,7 +74,7 @@ void CImgCmp2017::Resize(const RECT& client) {
 
 bool CImgCmp2017::TakeCommandLineFolder(const std::wstring& folder) {
   if (!hwnd()) return false;
-  Field(PathBox::Right).SetText(folder);
+  Folder(PathBox::Right).Combo().SetText(folder);
   return true;
 }
 
@@ -93,7 +88,7 @@ INT_PTR CImgCmp2017::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CONTEXTMENU:
-      return actions_.OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+      return results_.OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_TIMER:
@@ -124,14 +119,13 @@ INT_PTR CImgCmp2017::OnInitDialog() {
 
   ::SetWindowLongPtrW(hwnd(), GWL_EXSTYLE,
                       ::GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-  list_.Attach(Item(IDC_RESULT_LIST));
-  list_.SetUp();
+  results_.Attach(Item(IDC_RESULT_LIST));
 
   WireFolderFields();
   FolderField::EnsureBalloon(hwnd());
   SetUpTexts();
 
-  toolbars_.Create(hwnd(), list_.hwnd());
+  toolbars_.Create(hwnd(), results_.hwnd());
   RefreshLabels();
   ::SetDlgItemTextW(hwnd(), IDC_START_STOP, texts_(app::kTextStartSearch).c_str());
 
@@ -139,7 +133,6 @@ INT_PTR CImgCmp2017::OnInitDialog() {
 
   ::SetDlgItemTextW(hwnd(), IDC_STATUS_LINE, texts_(app::kTextStatusReady).c_str());
   Layout();
-  list_.AddColumns(texts_);
   shownLanguage_ = app::CurrentLanguage();
   ::SetTimer(hwnd(), kLanguageTimer, kLanguagePollMs, nullptr);
   return FALSE;  // the frame decides where the focus goes
@@ -176,67 +169,28 @@ INT_PTR CImgCmp2017::OnCommand(WORD id, WORD code, HWND sender) {
       }
       break;
   }
-  if (OnListCommand(id)) return TRUE;
+  if (results_.OnCommand(id)) return TRUE;
   if (const std::optional<Side> side = toolbars_.SideOf(sender)) {
     switch (id) {
       case kShowInExplorer:
-        actions_.ShowInExplorer(*side);
+        results_.Actions().ShowInExplorer(*side);
         return TRUE;
       case kDeleteToRecycleBin:
-        actions_.DeleteOne(*side);
+        results_.Actions().DeleteOne(*side);
         return TRUE;
       case kOpenWithProgram:
-        actions_.OpenImage(*side);
+        results_.Actions().OpenImage(*side);
         return TRUE;
     }
-  }
-  if (id == kCmdCopyOverPartner) {
-    actions_.CopyOverPartners();
-    return TRUE;
   }
   return FALSE;
 }
 
 INT_PTR CImgCmp2017::OnNotify(NMHDR& header) {
-  if (header.hwndFrom == list_.hwnd()) {
-    switch (header.code) {
-      case LVN_GETDISPINFOW:
-        list_.FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header), texts_);
-        return TRUE;
-      case LVN_ITEMCHANGED:
-        OnListItemChanged(reinterpret_cast<NMLISTVIEW&>(header));
-        return TRUE;
-      case NM_CLICK:
-        if (list_.FlipMarkAt(reinterpret_cast<NMITEMACTIVATE&>(header).ptAction))
-          ScheduleCaptionRefresh();
-        return TRUE;
-      case NM_DBLCLK:
-        OnCellDoubleClick(reinterpret_cast<NMITEMACTIVATE&>(header));
-        return TRUE;
-      case LVN_COLUMNCLICK:
-        sort_.OnColumnClick(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
-        return TRUE;
-      case LVN_BEGINLABELEDITW:
-        OnBeginLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header));
-        ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT, FALSE);  // the edit may go on
-        return TRUE;
-      case LVN_ENDLABELEDITW:
-        OnEndLabelEdit(reinterpret_cast<NMLVDISPINFOW&>(header));
-        return TRUE;
-      case NM_CUSTOMDRAW:
-        ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT,
-                            OnListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header)));
-        return TRUE;
-    }
-    // The context menu comes with the actions on results.
-    return FALSE;
-  }
-  if (header.hwndFrom == ListView_GetHeader(list_.hwnd())) {
-    // Passed on by the list (CListCtrlHelp).
-    if (header.code == HDN_ITEMSTATEICONCLICK &&
-        list_.ClickHeaderBox(reinterpret_cast<NMHEADERW&>(header).iItem))
-      ScheduleCaptionRefresh();
-    return FALSE;
+  LRESULT result = 0;
+  if (results_.OnNotify(header, result)) {
+    ::SetWindowLongPtrW(hwnd(), DWLP_MSGRESULT, result);
+    return TRUE;
   }
   switch (header.code) {
     case TBN_DROPDOWN:
@@ -264,7 +218,7 @@ INT_PTR CImgCmp2017::OnTimer(UINT_PTR id) {
       return TRUE;
     case kCaptionTimer:
       ::KillTimer(hwnd(), kCaptionTimer);
-      ShowRowInPreviews(list_.SelectionMark(), false);
+      ShowRowInPreviews(results_.List().SelectionMark(), false);
       return TRUE;
   }
   return FALSE;
@@ -302,7 +256,7 @@ void CImgCmp2017::WireFolderFields() {
     ::RegisterDragDrop(field.hwnd(), dropTargets_[Index(box)].Get());
   }
   RECT closed{};
-  if (::GetWindowRect(Field(PathBox::Right).hwnd(), &closed))
+  if (::GetWindowRect(Folder(PathBox::Right).hwnd(), &closed))
     fieldHeight_ = closed.bottom - closed.top;
 }
 
@@ -359,7 +313,8 @@ void CImgCmp2017::OnStartStop() {
       presenter_.ShowMessage(text, app::ProgramName(), MB_OK | MB_ICONWARNING);
     });
   // Pairs hidden meanwhile, here or by another process, count from this search on.
-  if (!WorkerActive() && controller_) controller_->HidePairs(HiddenPairs(), ShowHiddenPairs());
+  if (!WorkerActive() && controller_)
+    controller_->HidePairs(results_.HiddenPairs(), results_.ShowHiddenPairs());
   if (controller_) controller_->OnStartStop(options_.ToCompareSettings());
 }
 
@@ -378,36 +333,28 @@ void CImgCmp2017::EndRunForClosing() {
   controller_->Join();
 }
 
-std::wstring CImgCmp2017::FieldText(PathBox box) { return Field(box).Text(kPathBoxChars); }
+std::wstring CImgCmp2017::FieldText(PathBox box) { return Folder(box).Combo().Text(kPathBoxChars); }
 
 void CImgCmp2017::WarnField(PathBox box, const std::wstring& message) {
   StartFieldWarning(box, message);
 }
 
 void CImgCmp2017::CommitToHistory(PathBox box, const std::wstring& text) {
-  Field(box).Commit(text);
+  Folder(box).Combo().Commit(text);
 }
 
 void CImgCmp2017::ClearRows() {
-  list_.DeleteAllRows();
+  results_.ClearRows();
   previewedRow_ = -1;
-  PlaceRowToolbars(-1);
 }
 
 void CImgCmp2017::AppendRows(std::span<const engine::MatchPair* const> pairs) {
-  // One redraw for the whole batch, also when the run left redrawing on.
-  if (listRedraw_ && pairs.size() > 1) ::SendMessageW(list_.hwnd(), WM_SETREDRAW, FALSE, 0);
-  list_.AppendRows(pairs);
-  if (listRedraw_ && pairs.size() > 1) SetRowsRedraw(true);
+  results_.AppendRows(pairs);
 }
 
-void CImgCmp2017::SetRowsRedraw(bool on) {
-  listRedraw_ = on;
-  ::SendMessageW(list_.hwnd(), WM_SETREDRAW, on, 0);
-  if (on) ::InvalidateRect(list_.hwnd(), nullptr, TRUE);
-}
+void CImgCmp2017::SetRowsRedraw(bool on) { results_.SetRedraw(on); }
 
-void CImgCmp2017::SortRows(int column, bool descending) { sort_.SortBy(column, descending); }
+void CImgCmp2017::SortRows(int column, bool descending) { results_.SortRows(column, descending); }
 
 void CImgCmp2017::ShowRunning(bool running) {
   runningShown_ = running;
@@ -499,9 +446,9 @@ void CImgCmp2017::Layout() {
   toolbars_.Place(toolbars_.PreviewBar(Side::Right), layout.rightPreviewBar);
   toolbars_.Place(toolbars_.SearchBar(), layout.searchBar);
   toolbars_.Place(toolbars_.MatchBar(), layout.matchBar);
-  MoveTo(list_.hwnd(), layout.list);
+  MoveTo(results_.hwnd(), layout.list);
   if (viewPanel_.exists()) MoveTo(viewPanel_.hwnd(), layout.list);
-  PlaceRowToolbars(previewedRow_);
+  results_.PlaceRowToolbars(previewedRow_);
   // Moved statics keep their old pixels (centred texts most visibly): paint all anew.
   ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -526,14 +473,14 @@ void CImgCmp2017::ShowView() {
   if (panel && !viewPanel_.exists()) {
     viewPanel_.Create(hwnd(), reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0)));
     RECT area{};
-    ::GetWindowRect(list_.hwnd(), &area);
+    ::GetWindowRect(results_.hwnd(), &area);
     ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&area), 2);
     ::MoveWindow(viewPanel_.hwnd(), area.left, area.top, area.right - area.left,
                  area.bottom - area.top, FALSE);
   }
   if (panel && !PreviewedPath(Side::Left).empty())
     viewPanel_.ShowFolderOf(PreviewedPath(Side::Left));
-  ::ShowWindow(list_.hwnd(), panel ? SW_HIDE : SW_SHOWNA);
+  ::ShowWindow(results_.hwnd(), panel ? SW_HIDE : SW_SHOWNA);
   if (viewPanel_.exists()) ::ShowWindow(viewPanel_.hwnd(), panel ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -577,167 +524,7 @@ void CImgCmp2017::CMCB_Drop::OnDropPaths(const std::vector<std::wstring>& paths)
 }
 
 // ---------------------------------------------------------------------------
-// Result list and previews
-
-void CImgCmp2017::OnListItemChanged(const NMLISTVIEW& change) {
-  if (!(change.uChanged & (LVIF_STATE | LVIF_IMAGE))) return;
-  const bool selectionChanged = ((change.uNewState ^ change.uOldState) & LVIS_SELECTED) != 0;
-  if ((change.uChanged & LVIF_STATE) && selectionChanged) {
-    if (change.uNewState & LVIS_SELECTED) {
-      PlaceRowToolbars(change.iItem);
-      ShowRowInPreviews(change.iItem, true);
-    }
-    return;
-  }
-  // A mark (image) or check state changed: the captions follow, the pictures stay.
-  const bool markChanged = (change.uChanged & LVIF_IMAGE) != 0 ||
-                           ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
-  if (markChanged && change.iItem >= 0 && change.iItem == list_.SelectionMark())
-    ShowRowInPreviews(change.iItem, false);
-}
-
-bool CImgCmp2017::OnArrowKey(const MSG& message) {
-  const bool repeat = (message.lParam & (1 << 30)) != 0;
-  if (options_.m_LeftRightSel.value != 1 || repeat || ::GetFocus() != list_.hwnd()) return false;
-  for (int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU})
-    if (::GetKeyState(modifier) < 0) return false;
-  // Swallowed even on an empty list, so the key never scrolls it instead.
-  if (list_.RowCount() == 0) return true;
-  list_.FlipSelectedMarks(message.wParam == VK_LEFT ? kMarkColumnLeft : kMarkColumnRight);
-  ScheduleCaptionRefresh();
-  return true;
-}
-
-bool CImgCmp2017::OnListCommand(int id) {
-  switch (id) {
-    case kCmdInvertMarks:
-      list_.ChangeMarks([](int, RowMarks marks) { return Inverted(marks); });
-      break;
-    case kCmdSwapMarks:
-      list_.ChangeMarks([](int, RowMarks marks) { return Swapped(marks); });
-      break;
-    case kCmdMarkAutomatically:
-      list_.ChangeMarks([this](int row, RowMarks marks) {
-        const engine::MatchPair* pair = list_.PairOf(row);
-        return pair ? AutoMarks(*pair) : marks;
-      });
-      break;
-    case kCmdHidePair:
-    case kCmdUnhidePair:
-      HideSelectedPairs(id == kCmdHidePair);
-      return true;
-    case kCmdShowHiddenPairs:
-      // From the next search on.
-      options_.m_show_hidden_pairs.value = ShowHiddenPairs() ? 0 : 1;
-      options_.m_show_hidden_pairs.Save();
-      return true;
-    case kCmdRemoveSelectedRows:
-    case kCmdRemoveMarkedRows:
-    case kCmdRemoveUnmarkedRows: {
-      const RowRemoval removal = id == kCmdRemoveSelectedRows ? RowRemoval::Selected
-                                 : id == kCmdRemoveMarkedRows ? RowRemoval::Marked
-                                                              : RowRemoval::Unmarked;
-      if (list_.RemoveRows(removal)) PlaceRowToolbars(list_.SelectionMark());
-      return true;
-    }
-    default:
-      return false;
-  }
-  ScheduleCaptionRefresh();
-  return true;
-}
-
-void CImgCmp2017::OnCellDoubleClick(const NMITEMACTIVATE& click) {
-  if (const std::optional<EditCell> cell = list_.CellAt(click.ptAction))
-    list_.StartEdit(cell->row, cell->column);
-}
-
-void CImgCmp2017::OnBeginLabelEdit(const NMLVDISPINFOW& info) {
-  const EditStart start =
-      EditStartFor(info.item.iSubItem, list_.Text(info.item.iItem, info.item.iSubItem));
-  if (start.renames) {
-    editingCell_ = true;
-    PlaceRowToolbars(list_.SelectionMark());
-  }
-  list_.Editor().SetText(start.text, start.selection);
-}
-
-void CImgCmp2017::OnEndLabelEdit(const NMLVDISPINFOW& info) {
-  const int column = info.item.iSubItem;
-  if (column != kMarkColumnLeft && column != kMarkColumnRight) return;
-  editingCell_ = false;
-  if (info.item.pszText) RenameImage(info.item.iItem, column, info.item.pszText);
-  PlaceRowToolbars(list_.SelectionMark());
-}
-
-void CImgCmp2017::RenameImage(int row, int column, const std::wstring& name) {
-  const engine::MatchPair* pair = list_.PairOf(row);
-  if (!pair || !IsPlainFileName(name)) return;
-  // The entries belong to this window's last run; rows and pairs only point at them.
-  auto* entry =
-      const_cast<engine::ImageEntry*>(column == kMarkColumnLeft ? pair->first : pair->second);
-  const std::wstring from = entry->Path();
-  const std::optional<std::wstring> renamed = RenameWithCollisionNames(
-      from, RenamedPath(from, name), [](const std::wstring& source, const std::wstring& target) {
-        // A path the record cannot hold would leave the rows naming a file that is gone.
-        return engine::FitsPathField(target) && platform::MoveFileNoReplace(source, target);
-      });
-  if (!renamed || !entry->SetPath(*renamed)) return;
-  FileMoved(from, *renamed);
-  for (std::wstring& path : previewedPaths_)
-    if (path == from) path = *renamed;
-  if (previewedPaths_[Index(Side::Left)] == *renamed)
-    ::SetDlgItemTextW(hwnd(), IDC_CAPTION_LEFT, renamed->c_str());
-  ::InvalidateRect(list_.hwnd(), nullptr, FALSE);
-}
-
-bool CImgCmp2017::IsHiddenRow(int row) const {
-  const engine::HiddenPairs* hidden = hiddenPairs_.Opened();
-  const engine::MatchPair* pair = list_.PairOf(row);
-  return hidden && pair && hidden->Contains(*pair->first, *pair->second);
-}
-
-bool CImgCmp2017::SelectionHidden() const {
-  for (int row : list_.SelectedRows())
-    if (IsHiddenRow(row)) return true;
-  return false;
-}
-
-void CImgCmp2017::HideSelectedPairs(bool hide) {
-  engine::HiddenPairs* hidden = HiddenPairs();
-  if (!hidden) return;
-  bool changed = true;
-  for (int row : list_.SelectedRows()) {
-    const engine::MatchPair* pair = list_.PairOf(row);
-    if (!pair) continue;
-    const engine::JudgedFile first = engine::JudgedFile::Of(*pair->first);
-    const engine::JudgedFile second = engine::JudgedFile::Of(*pair->second);
-    changed = (hide ? hidden->Hide(first, second) : hidden->Show(first, second)) && changed;
-  }
-  // A hidden pair's row leaves the list at once, unless hidden pairs are listed (marked).
-  if (hide && changed && !ShowHiddenPairs() && list_.RemoveRows(RowRemoval::Selected))
-    PlaceRowToolbars(list_.SelectionMark());
-  ::InvalidateRect(list_.hwnd(), nullptr, FALSE);
-}
-
-void CImgCmp2017::FileMoved(const std::wstring& from, const std::wstring& to) {
-  if (engine::HiddenPairs* hidden = HiddenPairs()) hidden->Moved(from, to);
-}
-
-engine::HiddenPairs* CImgCmp2017::HiddenPairs() {
-  // Searches go on without the list; a message box at every start would be too much.
-  return hiddenPairs_.Get(
-      [this](const std::wstring& text) { app::ShowHiddenPairsLine(hwnd(), text); });
-}
-
-LRESULT CImgCmp2017::OnListCustomDraw(NMLVCUSTOMDRAW& draw) const {
-  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-  // The pairs the user hid, listed on request, in the grey of text that does not count.
-  if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
-      IsHiddenRow(static_cast<int>(draw.nmcd.dwItemSpec)))
-    draw.clrText = ::GetSysColor(COLOR_GRAYTEXT);
-  return CDRF_DODEFAULT;
-}
+// Previews
 
 void CImgCmp2017::ShowHiddenCount(int count) {
   app::ShowHiddenPairsLine(hwnd(),
@@ -745,13 +532,14 @@ void CImgCmp2017::ShowHiddenCount(int count) {
 }
 
 void CImgCmp2017::ShowRowInPreviews(int row, bool load) {
-  const engine::MatchPair* pair = list_.PairOf(row);
+  const CListCtrlHelp& list = results_.List();
+  const engine::MatchPair* pair = list.PairOf(row);
   if (!pair) return;
   previewedRow_ = row;
   if (load) {
     const bool panels = options_.preview_mode.value != 0;
     for (Side side : {Side::Left, Side::Right}) {
-      const std::wstring path = list_.Text(row, Index(side), kPreviewPathChars);
+      const std::wstring path = list.Text(row, Index(side), kPreviewPathChars);
       previewedPaths_[Index(side)] = path;
       if (side == Side::Left)
         ::SetDlgItemTextW(hwnd(), IDC_CAPTION_LEFT, path.c_str());
@@ -762,8 +550,8 @@ void CImgCmp2017::ShowRowInPreviews(int row, bool load) {
     }
     if (viewMode_ == kViewFilePanel) viewPanel_.ShowFolderOf(previewedPaths_[0]);
   }
-  const bool leftMarked = list_.Mark(row, kMarkColumnLeft) == 1;
-  const bool rightMarked = list_.Mark(row, kMarkColumnRight) == 1;
+  const bool leftMarked = list.Mark(row, kMarkColumnLeft) == 1;
+  const bool rightMarked = list.Mark(row, kMarkColumnRight) == 1;
   ::SetDlgItemTextW(hwnd(), IDC_INFO_RIGHT, InfoLine(*pair->second, rightMarked).c_str());
   ::SetDlgItemTextW(hwnd(), IDC_INFO_LEFT, InfoLine(*pair->first, leftMarked).c_str());
   ::SetDlgItemTextW(hwnd(), IDC_PAIR_INFO, PairInfo(*pair).c_str());
@@ -781,27 +569,25 @@ void CImgCmp2017::ScheduleCaptionRefresh() {
   ::SetTimer(hwnd(), kCaptionTimer, kCaptionDelayMs, nullptr);
 }
 
-void CImgCmp2017::PlaceRowToolbars(int row) {
-  if (options_.m_ShowListToolbar.value != 1 || editingCell_ || row < 0 || row >= list_.RowCount()) {
-    toolbars_.ShowRowBars(false);
-    return;
-  }
-  for (Side side : {Side::Left, Side::Right})
-    toolbars_.PlaceRowBar(side, list_.CellLabelRect(row, Index(side)));
-  toolbars_.ShowRowBars(true);
+void CImgCmp2017::MarksChanged(int row, bool now) {
+  if (now)
+    ShowRowInPreviews(row, false);
+  else
+    ScheduleCaptionRefresh();
 }
 
-void CImgCmp2017::SetShowListToolbar(bool show) {
-  options_.m_ShowListToolbar.value = show ? 1 : 0;
-  options_.m_ShowListToolbar.Save();
-  PlaceRowToolbars(list_.SelectionMark());
+void CImgCmp2017::PictureRenamed(const std::wstring& from, const std::wstring& to) {
+  for (std::wstring& path : previewedPaths_)
+    if (path == from) path = to;
+  if (previewedPaths_[Index(Side::Left)] == to)
+    ::SetDlgItemTextW(hwnd(), IDC_CAPTION_LEFT, to.c_str());
 }
 
 void CImgCmp2017::OnLanguageTick() {
   const int language = app::CurrentLanguage();
   if (language == shownLanguage_) return;
   shownLanguage_ = language;
-  list_.SetColumnTitles(0, 5, texts_);
+  results_.RenewTitles();
   // The label of the state the button is in (a run may be going).
   ::SetDlgItemTextW(hwnd(), IDC_START_STOP,
                     texts_(runningShown_ ? app::kTextStop : app::kTextStartSearch).c_str());

@@ -7,6 +7,10 @@
 //   auto view = std::make_unique<CImgCmp2017>();
 //   view->CreateView(childFrame);          // app::IHostedView
 //
+// The window composes its parts: a FolderField per side, the ResultPane (the
+// result list and the actions on it), the toolbars and the previews; it keeps
+// the message map, the settings and the layout.
+//
 // A search runs on the worker of an engine::SearchController. The worker
 // reaches the window only through its RunPresenter, which draws the requests
 // on the window's thread; once the window has started closing they are
@@ -28,16 +32,13 @@
 
 #include "app/HostedView_win.h"
 #include "comparecore/CompareWindowSettings.h"
-#include "comparecore/SessionHiddenPairs.h"
 #include "comparecore/SessionStore.h"
 #include "comparewindow/C2017ComboBoxEx_win.h"
 #include "comparewindow/CIDropTargetPlus_win.h"
-#include "comparewindow/CListCtrlHelp_win.h"
-#include "comparewindow/CSortList_win.h"
 #include "comparewindow/CompareToolbars_win.h"
 #include "comparewindow/FolderField_win.h"
 #include "comparewindow/FolderFilesPanel_win.h"
-#include "comparewindow/ResultActions_win.h"
+#include "comparewindow/ResultPane_win.h"
 #include "comparewindow/RunPresenter_win.h"
 #include "engine/Fingerprint.h"
 #include "engine/PictureServices.h"
@@ -59,7 +60,7 @@ inline constexpr UINT_PTR kCaptionTimer = 100022;  // 100 ms, one shot: captions
 class CImgCmp2017 : public platform::DialogWindow,
                     public app::IHostedView,
                     private RunView,
-                    private ResultHost {
+                    private ResultPaneHost {
  public:
   // The OLE drop target of a folder field.
   class CMCB_Drop;
@@ -73,14 +74,11 @@ class CImgCmp2017 : public platform::DialogWindow,
   bool PreTranslateMessage(MSG& message) override;
   void Resize(const RECT& client) override;
   bool TakeCommandLineFolder(const std::wstring& folder) override;
-  HWND ResultList() const override { return list_.hwnd(); }
+  HWND ResultList() const override { return results_.hwnd(); }
 
   // The folder dialog of "..." and "...+", and the option menus' tracking.
   void SetFolderChooser(FolderChooser chooser) { folderChooser_ = std::move(chooser); }
   void SetMenuChooser(MenuChooser chooser) { menuChooser_ = std::move(chooser); }
-
-  // The actions on the result list's files.
-  ResultActions& Actions() { return actions_; }
 
   // A run is going or about to, as the user sees it.
   bool IsRunning() const { return controller_ && controller_->running(); }
@@ -90,13 +88,11 @@ class CImgCmp2017 : public platform::DialogWindow,
   const CompareWindowSettings& Options() const { return options_; }
   int ViewMode() const { return viewMode_; }
   FolderField& Folder(engine::PathBox box) { return folders_[static_cast<int>(box)]; }
-  C2017ComboBoxEx& Field(engine::PathBox box) { return Folder(box).Combo(); }
+  ResultPane& Results() { return results_; }
   viewing::CPicWindow& Preview(Side side) { return previews_[static_cast<int>(side)]; }
   FolderFilesPanel& PreviewPanel(Side side) { return previewPanels_[static_cast<int>(side)]; }
   FolderFilesPanel& ViewPanel() { return viewPanel_; }
   CompareToolbars& Toolbars() { return toolbars_; }
-  CListCtrlHelp& List() { return list_; }
-  CSortList& Sort() { return sort_; }
 
   // The row shown in the previews (-1 when none) and its pictures' paths.
   int PreviewedRow() const { return previewedRow_; }
@@ -113,16 +109,6 @@ class CImgCmp2017 : public platform::DialogWindow,
   // Renews the texts around the previews 100 ms from now, so a burst of mark
   // changes causes one renewal.
   void ScheduleCaptionRefresh();
-  // Shows the row toolbars over the path cells of a row, or hides them when
-  // they are switched off, a cell is edited or there is no such row.
-  void PlaceRowToolbars(int row);
-
-  // "m_ShowListToolbar", applied at once to the selected row and saved.
-  void SetShowListToolbar(bool show) override;
-  bool ShowListToolbar() const override { return options_.m_ShowListToolbar.value == 1; }
-  // "m_LeftRightSel": Left and Right mark the selected rows (not saved).
-  void SetLeftRightSel(bool on) override { options_.m_LeftRightSel.value = on ? 1 : 0; }
-  bool LeftRightSel() const override { return options_.m_LeftRightSel.value == 1; }
 
  protected:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -157,16 +143,14 @@ class CImgCmp2017 : public platform::DialogWindow,
   void ShowRunning(bool running) override;
   void ShowHiddenCount(int count) override;
 
-  // ResultHost: what the actions on results ask of the window.
-  CListCtrlHelp& Rows() override { return list_; }
-  void RowsRemoved() override { PlaceRowToolbars(list_.SelectionMark()); }
+  // ResultPaneHost: what the result pane asks of the window.
   HWND Owner() const override { return hwnd(); }
   std::optional<std::wstring> ChooseFolder(const std::wstring& start) override;
   int ChooseFromMenu(HMENU menu, POINT at) override;
   std::wstring ShownPath(Side side) const override { return PreviewedPath(side); }
-  bool ShowHiddenPairs() const override { return options_.m_show_hidden_pairs.value == 1; }
-  bool SelectionHidden() const override;
-  void FileMoved(const std::wstring& from, const std::wstring& to) override;
+  void RowSelected(int row) override { ShowRowInPreviews(row, true); }
+  void MarksChanged(int row, bool now) override;
+  void PictureRenamed(const std::wstring& from, const std::wstring& to) override;
 
   // Options and layout
   LRESULT OnToolbarDropDown(const NMTOOLBARW& notice);
@@ -183,30 +167,14 @@ class CImgCmp2017 : public platform::DialogWindow,
   void StartFieldWarning(engine::PathBox box, const std::wstring& message);
   void OnWarningTick();
 
-  // Result list
-  void OnListItemChanged(const NMLISTVIEW& change);
-  bool OnArrowKey(const MSG& message);
-  bool OnListCommand(int id);
-  void OnCellDoubleClick(const NMITEMACTIVATE& click);
-  void OnBeginLabelEdit(const NMLVDISPINFOW& info);
-  void OnEndLabelEdit(const NMLVDISPINFOW& info);
-  // Renames the picture of a path cell in its folder; every row showing it follows.
-  void RenameImage(int row, int column, const std::wstring& name);
-  // Pairs the user judged not similar: the list, opened when first needed.
-  engine::HiddenPairs* HiddenPairs();
-  bool IsHiddenRow(int row) const;
-  void HideSelectedPairs(bool hide);
-  LRESULT OnListCustomDraw(NMLVCUSTOMDRAW& draw) const;
   void OnLanguageTick();
 
   engine::TextLookup texts_;
   CompareWindowSettings options_;
   SessionStore keptFingerprints_;   // outlives the cache's use of it
-  SessionHiddenPairs hiddenPairs_;  // outlives the runs that read it
   engine::FingerprintCache cache_;  // for the life of the window, so a second run is quick
   int viewMode_ = kViewResultList;
   bool runningShown_ = false;
-  bool editingCell_ = false;  // an in-place edit of a cell hides the row toolbars
   int shownLanguage_ = -1;
   int textHeight_ = 13;
   int fieldHeight_ = 21;
@@ -214,8 +182,6 @@ class CImgCmp2017 : public platform::DialogWindow,
   FolderField folders_[2];
   Microsoft::WRL::ComPtr<CMCB_Drop> dropTargets_[2];
   CompareToolbars toolbars_;
-  CListCtrlHelp list_;
-  CSortList sort_{list_};
   viewing::CPicWindow previews_[2];
   FolderFilesPanel previewPanels_[2];
   FolderFilesPanel viewPanel_;
@@ -228,10 +194,10 @@ class CImgCmp2017 : public platform::DialogWindow,
 
   FolderChooser folderChooser_;
   MenuChooser menuChooser_;
-  ResultActions actions_{*this, texts_};
+  // Holds the hidden pairs, which outlive the runs that read them.
+  ResultPane results_{*this, options_, toolbars_, texts_};
 
   bool closing_ = false;
-  bool listRedraw_ = true;
   engine::PictureServicesFactory services_;
   RunPresenter presenter_{*this};
 

@@ -228,7 +228,7 @@ TEST_F(CompareLoad, SearchOfTwentyThousandPicturesKeepsTheWindowAvailable) {
   ASSERT_TRUE(guitest::OpenView(*view_, host_));
   const HWND dialog = view_->hwnd();
   const HWND list = view_->ResultList();
-  view_->Field(engine::PathBox::Right).SetText(folder);
+  view_->Folder(engine::PathBox::Right).Combo().SetText(folder);
 
   CrossThreadSends sends;
   ASSERT_TRUE(sends.Hooked());

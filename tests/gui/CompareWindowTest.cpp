@@ -193,7 +193,7 @@ class CompareWindow : public testing::Test {
   }
 
   void Search(const std::wstring& right) {
-    view_->Field(PathBox::Right).SetText(right);
+    view_->Folder(PathBox::Right).Combo().SetText(right);
     ClickButton(Dialog(), IDC_START_STOP);
     ASSERT_TRUE(guitest::WaitForRunEnd(*view_));
     guitest::PumpPending();
@@ -211,10 +211,10 @@ class CompareWindow : public testing::Test {
 TEST_F(CompareWindow, SearchFillsTheListSortedAndEndsIdle) {
   TestView& view = Open();
   const std::wstring folder = WritePairs();
-  view.Field(PathBox::Right).SetText(folder);
+  view.Folder(PathBox::Right).Combo().SetText(folder);
   ClickButton(Dialog(), IDC_START_STOP);
   EXPECT_EQ(ItemText(Dialog(), IDC_START_STOP), L"Stop");
-  EXPECT_FALSE(::IsWindowEnabled(view.Field(PathBox::Right).hwnd()));
+  EXPECT_FALSE(::IsWindowEnabled(view.Folder(PathBox::Right).Combo().hwnd()));
   EXPECT_FALSE(::IsWindowEnabled(view.Toolbars().MatchBar()));
   ASSERT_TRUE(guitest::WaitForRunEnd(view));
   guitest::PumpPending();
@@ -246,13 +246,13 @@ TEST_F(CompareWindow, SearchFillsTheListSortedAndEndsIdle) {
 
   EXPECT_EQ(ItemText(Dialog(), IDC_START_STOP), L"Start search");
   EXPECT_FALSE(view.IsRunning());
-  EXPECT_TRUE(::IsWindowEnabled(view.Field(PathBox::Right).hwnd()));
+  EXPECT_TRUE(::IsWindowEnabled(view.Folder(PathBox::Right).Combo().hwnd()));
   EXPECT_TRUE(::IsWindowEnabled(view.Toolbars().MatchBar()));
   EXPECT_EQ(ItemText(Dialog(), IDC_STATUS_LINE).rfind(L"Similarity: 3 / Comparisons: 15 / ", 0), 0u)
       << platform::ToUtf8(ItemText(Dialog(), IDC_STATUS_LINE));
   EXPECT_EQ(view.States(), (std::vector<bool>{true, false}));
   // The checked folder went to the top of the field's history.
-  EXPECT_EQ(view.Field(PathBox::Right).Entries().front(), folder);
+  EXPECT_EQ(view.Folder(PathBox::Right).Combo().Entries().front(), folder);
 }
 
 // The run finishes the comparisons in flight, so the press may come before
@@ -280,7 +280,7 @@ TEST_F(CompareWindow, StopDuringARunKeepsTheRows) {
 
 TEST_F(CompareWindow, StartPressedTwiceQuicklyStartsOneRunAndStopsIt) {
   TestView& view = Open();
-  view.Field(PathBox::Right).SetText(WritePairs());
+  view.Folder(PathBox::Right).Combo().SetText(WritePairs());
   // The worker needs this thread for its first request, so both presses come first.
   ClickButton(Dialog(), IDC_START_STOP);
   EXPECT_TRUE(view.IsRunning());
@@ -302,7 +302,7 @@ TEST_F(CompareWindow, ClosingDuringARunEndsTheWorker) {
       testsupport::WritePng(folder + L"\\m" + std::to_wstring(i) + L".png", 200, 150,
                             [&](int x, int y) { return testsupport::Pattern(x, y, 200, 150, i); });
     TestView& view = Open();
-    view.Field(PathBox::Right).SetText(folder);
+    view.Folder(PathBox::Right).Combo().SetText(folder);
     ClickButton(Dialog(), IDC_START_STOP);
     ASSERT_TRUE(guitest::PumpUntil([&] {
       return ItemText(Dialog(), IDC_STATUS_LINE).find(app::LangText(app::kTextPleaseWait)) !=
@@ -321,7 +321,7 @@ TEST_F(CompareWindow, ClosingDuringARunEndsTheWorker) {
     ASSERT_TRUE(guitest::OpenFrame(frame, start));
     auto* view = dynamic_cast<CImgCmp2017*>(frame.HostedView());
     ASSERT_NE(view, nullptr);
-    view->Field(PathBox::Right).SetText(WritePairs());
+    view->Folder(PathBox::Right).Combo().SetText(WritePairs());
     ClickButton(view->hwnd(), IDC_START_STOP);
     ::SendMessageW(frame.hwnd(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(frame.hwnd()));
@@ -387,7 +387,7 @@ TEST_F(CompareWindow, OptionsChosenFromTheMenusAreStoredAndComeBack) {
   EXPECT_EQ(again.Options().m_LeftRightSel.value, 1);
   EXPECT_EQ(again.Toolbars().Label(again.Toolbars().PreviewBar(Side::Right), kPreviewMode),
             L"Picture preview");
-  EXPECT_TRUE(::IsWindowVisible(again.Field(PathBox::Left).hwnd())) << "two-folder mode";
+  EXPECT_TRUE(::IsWindowVisible(again.Folder(PathBox::Left).Combo().hwnd())) << "two-folder mode";
 }
 
 TEST_F(CompareWindow, OneFolderModeShowsOnlyTheRightFieldAcrossTheWidth) {
@@ -396,15 +396,17 @@ TEST_F(CompareWindow, OneFolderModeShowsOnlyTheRightFieldAcrossTheWidth) {
   ::GetClientRect(Dialog(), &client);
   for (int id : {IDC_FIELD_LEFT, IDC_CHOOSE_LEFT, IDC_ADD_LEFT})
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(Dialog(), id))) << id;
-  EXPECT_EQ(RectIn(Dialog(), view.Field(PathBox::Right).hwnd()).left, comparewindow::kMargin);
+  EXPECT_EQ(RectIn(Dialog(), view.Folder(PathBox::Right).Combo().hwnd()).left,
+            comparewindow::kMargin);
   EXPECT_EQ(RectIn(Dialog(), ::GetDlgItem(Dialog(), IDC_ADD_RIGHT)).right,
             client.right - comparewindow::kMargin);
 
   guitest::ChooseFromOptionMenu(view, view.Toolbars().MatchBar(), comparewindow::kMatchCompareMode,
                                 2);
-  EXPECT_TRUE(::IsWindowVisible(view.Field(PathBox::Left).hwnd()));
+  EXPECT_TRUE(::IsWindowVisible(view.Folder(PathBox::Left).Combo().hwnd()));
   EXPECT_EQ(RectIn(Dialog(), ::GetDlgItem(Dialog(), IDC_ADD_LEFT)).right, client.right / 2 - 70);
-  EXPECT_EQ(RectIn(Dialog(), view.Field(PathBox::Right).hwnd()).left, client.right / 2 + 70);
+  EXPECT_EQ(RectIn(Dialog(), view.Folder(PathBox::Right).Combo().hwnd()).left,
+            client.right / 2 + 70);
 }
 
 TEST_F(CompareWindow, FilePanelsShowThePreviewedFolder) {
@@ -485,8 +487,8 @@ TEST_F(CompareWindow, BadFolderTextWarnsTheRightFieldAndStartsNothing) {
     if (c.twoFolders)
       app::Settings().WriteInt(app::Settings().SettingsName(), L"m_compare_mode", 1);
     TestView& view = Reopen();
-    view.Field(PathBox::Left).SetText(c.left);
-    view.Field(PathBox::Right).SetText(c.right);
+    view.Folder(PathBox::Left).Combo().SetText(c.left);
+    view.Folder(PathBox::Right).Combo().SetText(c.right);
     ClickButton(Dialog(), IDC_START_STOP);
     ASSERT_TRUE(guitest::WaitForRunEnd(view));
     guitest::PumpPending();
@@ -502,7 +504,7 @@ TEST_F(CompareWindow, BadFolderTextWarnsTheRightFieldAndStartsNothing) {
     EXPECT_EQ(std::wstring(text), app::LangText(app::kTextBadPath) + L"\n" + c.fault);
     EXPECT_EQ(ListView_GetItemCount(List()), 0);
     EXPECT_EQ(ItemText(Dialog(), IDC_STATUS_LINE), app::LangText(app::kTextStatusReady));
-    EXPECT_EQ(view.Field(c.warned).Text(), c.warned == PathBox::Left ? c.left : c.right)
+    EXPECT_EQ(view.Folder(c.warned).Combo().Text(), c.warned == PathBox::Left ? c.left : c.right)
         << "the field keeps its text";
     // The window keeps files beside the settings open; it goes before they do.
     view_.reset();
@@ -513,8 +515,8 @@ TEST_F(CompareWindow, WarningFlashEndsInNormalColours) {
   constexpr COLORREF kRed = RGB(255, 0, 0);
   app::Settings().WriteInt(app::Settings().SettingsName(), L"m_compare_mode", 1);
   TestView& view = Open();
-  const HWND left = view.Field(PathBox::Left).hwnd();
-  const HWND right = view.Field(PathBox::Right).hwnd();
+  const HWND left = view.Folder(PathBox::Left).Combo().hwnd();
+  const HWND right = view.Folder(PathBox::Right).Combo().hwnd();
   const auto tick = [&] { ::SendMessageW(Dialog(), WM_TIMER, comparewindow::kWarningTimer, 0); };
 
   view.Requests().FieldWarning(PathBox::Right, L"first");
@@ -595,7 +597,7 @@ TEST_F(CompareWindow, SelectingARowLoadsBothPreviewsAndFillsTheTexts) {
 
   // A changed mark shows in the captions without loading the pictures again.
   const uint32_t loads = view.Preview(Side::Left).State().loads;
-  view.List().SetMark(0, comparewindow::kMarkColumnRight, 1);
+  view.Results().List().SetMark(0, comparewindow::kMarkColumnRight, 1);
   view.ScheduleCaptionRefresh();
   ASSERT_TRUE(guitest::PumpUntil(
       [&] { return ItemText(Dialog(), IDC_INFO_RIGHT).starts_with(L"\u2714 "); }));
@@ -608,18 +610,18 @@ TEST_F(CompareWindow, SelectingARowLoadsBothPreviewsAndFillsTheTexts) {
 
 TEST_F(CompareWindow, FirstStartSeedsTheSecondFieldOnly) {
   TestView& view = Open();
-  const std::vector<std::wstring> entries = view.Field(PathBox::Right).Entries();
+  const std::vector<std::wstring> entries = view.Folder(PathBox::Right).Combo().Entries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0], L"C:\\");
-  EXPECT_EQ(view.Field(PathBox::Right).Text(), L"C:\\");
-  EXPECT_TRUE(view.Field(PathBox::Left).Entries().empty());
+  EXPECT_EQ(view.Folder(PathBox::Right).Combo().Text(), L"C:\\");
+  EXPECT_TRUE(view.Folder(PathBox::Left).Combo().Entries().empty());
   EXPECT_EQ(app::Settings().ReadString(L"Path2", L"last_entry", L""), L"C:\\");
   EXPECT_EQ(app::Settings().ReadString(L"Path1", L"last_entry", L"<missing>"), L"<missing>");
 }
 
 TEST_F(CompareWindow, FolderButtonsChooseAndAdd) {
   TestView& view = Open();
-  C2017ComboBoxEx& field = view.Field(PathBox::Right);
+  C2017ComboBoxEx& field = view.Folder(PathBox::Right).Combo();
   std::wstring offered;
   std::optional<std::wstring> answer = L"z:\\pics\\SUMMER";
   view.SetFolderChooser([&](HWND, const std::wstring& start) {
@@ -646,7 +648,7 @@ TEST_F(CompareWindow, FolderButtonsChooseAndAdd) {
 
 TEST_F(CompareWindow, DeleteInTheOpenDropDownRemovesTheEntry) {
   TestView& view = Open();
-  C2017ComboBoxEx& field = view.Field(PathBox::Right);
+  C2017ComboBoxEx& field = view.Folder(PathBox::Right).Combo();
   for (const wchar_t* text : {L"D:\\c", L"D:\\b", L"D:\\a"}) field.Commit(text);
   ASSERT_EQ(field.Entries().size(), 6u);  // with the three of the first start
 
@@ -669,7 +671,7 @@ TEST_F(CompareWindow, DeleteInTheOpenDropDownRemovesTheEntry) {
   // Closed, Delete is the edit part's own key.
   press(1);
   EXPECT_EQ(field.Entries().size(), 5u);
-  EXPECT_EQ(Reopen().Field(PathBox::Right).Entries(), entries);
+  EXPECT_EQ(Reopen().Folder(PathBox::Right).Combo().Entries(), entries);
 }
 
 TEST_F(CompareWindow, OnlySixtyFourHistoryEntriesComeBack) {
@@ -680,15 +682,15 @@ TEST_F(CompareWindow, OnlySixtyFourHistoryEntriesComeBack) {
   }
   app::Settings().WriteString(L"Path1", L"last_entry", L"e:\\F1");
   TestView& view = Open();
-  EXPECT_EQ(view.Field(PathBox::Left).Entries().size(), 64u);
+  EXPECT_EQ(view.Folder(PathBox::Left).Combo().Entries().size(), 64u);
   // The first entry that begins with the last text, letter case ignored.
-  EXPECT_EQ(::SendMessageW(view.Field(PathBox::Left).hwnd(), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(::SendMessageW(view.Folder(PathBox::Left).Combo().hwnd(), CB_GETCURSEL, 0, 0), 1);
 }
 
 // Dropped files from Explorer: appended, as the left button is up by now.
 TEST_F(CompareWindow, DroppedFolderIsAppended) {
   TestView& view = Open();
-  C2017ComboBoxEx& field = view.Field(PathBox::Right);
+  C2017ComboBoxEx& field = view.Folder(PathBox::Right).Combo();
   field.SetText(L"Z:\\first");
   const std::wstring dropped = L"Z:\\dropped";
   const size_t bytes = sizeof(DROPFILES) + (dropped.size() + 2) * sizeof(wchar_t);
@@ -753,7 +755,7 @@ class HiddenPairsInTheWindow : public CompareWindow {
     return offered;
   }
   std::pair<std::wstring, std::wstring> RowPaths(int row) {
-    return {view_->List().Text(row, 0), view_->List().Text(row, 1)};
+    return {view_->Results().List().Text(row, 0), view_->Results().List().Text(row, 1)};
   }
   std::vector<std::pair<std::wstring, std::wstring>> AllRows() {
     std::vector<std::pair<std::wstring, std::wstring>> rows;
@@ -822,9 +824,9 @@ TEST_F(HiddenPairsInTheWindow, RenamedFilesKeepTheirPairsHidden) {
   for (int r = 0; r < ListView_GetItemCount(List()); ++r)
     if (RowPaths(r) == std::make_pair(left, right)) row = r;
   ASSERT_GE(row, 0);
-  ASSERT_TRUE(view_->List().StartEdit(row, 0));
-  ::SetWindowTextW(view_->List().Editor().hwnd(), L"renamed.png");
-  ::SendMessageW(view_->List().Editor().hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(view_->Results().List().StartEdit(row, 0));
+  ::SetWindowTextW(view_->Results().List().Editor().hwnd(), L"renamed.png");
+  ::SendMessageW(view_->Results().List().Editor().hwnd(), WM_KEYDOWN, VK_RETURN, 0);
   guitest::PumpPending();
   ASSERT_EQ(RowPaths(row).first, folder + L"\\renamed.png");
 

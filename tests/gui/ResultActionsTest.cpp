@@ -185,7 +185,7 @@ class ResultListActions : public testing::Test {
     ASSERT_NE(host_, nullptr);
     view_ = std::make_unique<RecordingView>();
     ASSERT_TRUE(guitest::OpenView(*view_, host_));
-    view_->Actions().SetLauncher([this](const platform::LaunchRequest& request) {
+    view_->Results().Actions().SetLauncher([this](const platform::LaunchRequest& request) {
       launched_.push_back(request);
       return true;
     });
@@ -198,7 +198,7 @@ class ResultListActions : public testing::Test {
     MakeWritable(temp_.path());
   }
 
-  CListCtrlHelp& List() { return view_->List(); }
+  CListCtrlHelp& List() { return view_->Results().List(); }
 
   // A file whose bytes tell it apart from every other file of every run.
   std::wstring File(const std::wstring& name, const std::wstring& folder = {}) {

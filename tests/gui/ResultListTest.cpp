@@ -72,7 +72,7 @@ class ResultList : public testing::Test {
   void AddRow(const engine::ImageEntry& left, const engine::ImageEntry& right, int similarity = 95,
               int rotation = 0) {
     pairs_.push_back({&left, &right, similarity, 0, 0, rotation, 100});
-    view_->List().AppendRow(pairs_.back());
+    view_->Results().List().AppendRow(pairs_.back());
   }
   void AddRow(const Picture& left, const Picture& right, int similarity = 95, int rotation = 0) {
     AddRow(Entry(left), Entry(right), similarity, rotation);
@@ -85,14 +85,14 @@ class ResultList : public testing::Test {
     }
   }
 
-  RowMarks Marks(int row) { return view_->List().Marks(row); }
+  RowMarks Marks(int row) { return view_->Results().List().Marks(row); }
   std::vector<RowMarks> AllMarks() {
     std::vector<RowMarks> marks;
     for (int row = 0; row < Rows(); ++row) marks.push_back(Marks(row));
     return marks;
   }
   void SetMarks(const std::vector<RowMarks>& marks) {
-    view_->List().ChangeMarks([&](int row, RowMarks) { return marks[row]; });
+    view_->Results().List().ChangeMarks([&](int row, RowMarks) { return marks[row]; });
   }
   void Command(int id) { ::SendMessageW(Dialog(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
@@ -148,7 +148,7 @@ class ResultList : public testing::Test {
     MSG message{List(), WM_KEYDOWN, key, repeat ? (1 << 30) | 1 : 1};
     return view_->PreTranslateMessage(message);
   }
-  std::wstring Cell(int row, int column) { return view_->List().Text(row, column); }
+  std::wstring Cell(int row, int column) { return view_->Results().List().Text(row, column); }
 
   guitest::TempSettings settings_;
   HWND host_ = nullptr;
@@ -228,7 +228,7 @@ TEST_F(ResultList, HeaderBoxSetsTheWholeColumnToTheOppositeOfItself) {
   EXPECT_EQ(AllMarks(), (std::vector<RowMarks>{{0, 0}, {0, 1}, {0, 0}}));
 
   // Every row of an empty list counts as marked: the box stays checked.
-  view_->List().DeleteAllRows();
+  view_->Results().List().DeleteAllRows();
   for (int click = 0; click < 2; ++click) {
     HeaderBoxClick(1);
     EXPECT_TRUE(HeaderFormat(1) & HDF_CHECKED);
@@ -236,7 +236,7 @@ TEST_F(ResultList, HeaderBoxSetsTheWholeColumnToTheOppositeOfItself) {
 }
 
 TEST_F(ResultList, ArrowKeysFlipMarksOfTheSelectedRowsOncePerPress) {
-  EXPECT_TRUE(view_->LeftRightSel());
+  EXPECT_TRUE(view_->Results().LeftRightSel());
   ::SetFocus(List());
   ASSERT_EQ(::GetFocus(), List());
   EXPECT_TRUE(ArrowKey(VK_RIGHT, false)) << "an empty list swallows the key";
@@ -250,10 +250,10 @@ TEST_F(ResultList, ArrowKeysFlipMarksOfTheSelectedRowsOncePerPress) {
   EXPECT_TRUE(ArrowKey(VK_LEFT, false));
   EXPECT_EQ(AllMarks(), (std::vector<RowMarks>{{1, 1}, {1, 1}, {0, 0}, {1, 1}}));
 
-  view_->SetLeftRightSel(false);
+  view_->Results().SetLeftRightSel(false);
   EXPECT_FALSE(ArrowKey(VK_LEFT, false));
-  view_->SetLeftRightSel(true);
-  ::SetFocus(view_->Field(engine::PathBox::Right).hwnd());
+  view_->Results().SetLeftRightSel(true);
+  ::SetFocus(view_->Folder(engine::PathBox::Right).Combo().hwnd());
   EXPECT_FALSE(ArrowKey(VK_LEFT, false)) << "only while the list has the focus";
   EXPECT_EQ(AllMarks(), (std::vector<RowMarks>{{1, 1}, {1, 1}, {0, 0}, {1, 1}}));
 }
@@ -292,13 +292,13 @@ TEST_F(ResultList, RowToolbarsFollowTheirSetting) {
   AddRows(2);
   guitest::SelectRow(List(), 1);
   guitest::PumpPending();
-  EXPECT_TRUE(view_->ShowListToolbar());
+  EXPECT_TRUE(view_->Results().ShowListToolbar());
   EXPECT_TRUE(::IsWindowVisible(view_->Toolbars().RowBar(Side::Right)));
-  view_->SetShowListToolbar(false);
+  view_->Results().SetShowListToolbar(false);
   EXPECT_FALSE(::IsWindowVisible(view_->Toolbars().RowBar(Side::Right)));
   EXPECT_FALSE(::IsWindowVisible(view_->Toolbars().RowBar(Side::Left)));
   EXPECT_EQ(app::Settings().ReadInt(app::Settings().SettingsName(), L"m_ShowListToolbar", -5), 0);
-  view_->SetShowListToolbar(true);
+  view_->Results().SetShowListToolbar(true);
   EXPECT_TRUE(::IsWindowVisible(view_->Toolbars().RowBar(Side::Left)));
   EXPECT_EQ(app::Settings().ReadInt(app::Settings().SettingsName(), L"m_ShowListToolbar", -5), 1);
 }
@@ -315,7 +315,7 @@ class Renaming : public ResultList {
   std::string Read(const wchar_t* name) {
     return platform::ReadFileBytes(File(name)).value_or("<none>");
   }
-  HWND Editor() { return view_->List().Editor().hwnd(); }
+  HWND Editor() { return view_->Results().List().Editor().hwnd(); }
   std::wstring EditorText() { return guitest::TextOf(Editor()); }
   std::pair<DWORD, DWORD> EditorSelection() {
     DWORD start = 0, end = 0;
@@ -375,10 +375,10 @@ TEST_F(Renaming, EditorOpensOnTheNameWithItsStemSelected) {
   DoubleClickCell(1, 1);
   Key(VK_TAB);
   ASSERT_NE(Editor(), nullptr);
-  EXPECT_EQ(view_->List().Editor().Cell(), (comparewindow::EditCell{1, 2}));
+  EXPECT_EQ(view_->Results().List().Editor().Cell(), (comparewindow::EditCell{1, 2}));
   EXPECT_EQ(EditorText(), L"No-Edit");
   Key(VK_DOWN);
-  EXPECT_EQ(view_->List().Editor().Cell(), (comparewindow::EditCell{2, 2}));
+  EXPECT_EQ(view_->Results().List().Editor().Cell(), (comparewindow::EditCell{2, 2}));
   Key(VK_RETURN);  // past the last row: the edit just ends
   EXPECT_EQ(Editor(), nullptr);
 }
@@ -400,7 +400,7 @@ TEST_F(Renaming, CollisionNamesOneTwoThenNothing) {
   EXPECT_EQ(Cell(0, 0), File(L"taken_(1).png"));
   EXPECT_EQ(Cell(1, 1), File(L"taken_(1).png")) << "every row showing the picture";
   ASSERT_NE(Editor(), nullptr) << "Enter went on to the next row";
-  EXPECT_EQ(view_->List().Editor().Cell(), (comparewindow::EditCell{1, 0}));
+  EXPECT_EQ(view_->Results().List().Editor().Cell(), (comparewindow::EditCell{1, 0}));
   EXPECT_EQ(EditorText(), L"c.png");
 
   ::SetWindowTextW(Editor(), L"taken.png");

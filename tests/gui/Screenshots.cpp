@@ -191,12 +191,12 @@ comparewindow::CImgCmp2017* CompareView(const Session& s) {
 // Starts a search, waits for its end and selects the first row.
 bool RunAndSelect(Session& s, comparewindow::CImgCmp2017& view) {
   guitest::ClickButton(view.hwnd(), IDC_START_STOP);
-  if (!guitest::WaitForRunEnd(view) || view.List().RowCount() == 0) {
+  if (!guitest::WaitForRunEnd(view) || view.Results().List().RowCount() == 0) {
     std::printf("FAILED: the search over the samples found nothing\n");
     return false;
   }
-  guitest::SelectRow(view.List().hwnd(), 0);
-  ::SetFocus(view.List().hwnd());
+  guitest::SelectRow(view.Results().List().hwnd(), 0);
+  ::SetFocus(view.Results().List().hwnd());
   const bool loaded = guitest::WaitForPreviews(view);
   Settle(s);
   return loaded;
@@ -205,17 +205,18 @@ bool RunAndSelect(Session& s, comparewindow::CImgCmp2017& view) {
 bool ShotCompareOneFolder(Session& s) {
   comparewindow::CImgCmp2017* view = CompareView(s);
   if (!view) return false;
-  view->Field(engine::PathBox::Right).SetText(guitest::BuildPath(DUPLORA_SAMPLES));
+  view->Folder(engine::PathBox::Right).Combo().SetText(guitest::BuildPath(DUPLORA_SAMPLES));
   return RunAndSelect(s, *view) && SaveWindows(s, L"compare-one-folder", {s.frame.hwnd()});
 }
 
 // The in-place editor over the first row's left path, its stem selected.
 bool ShotCompareRenaming(Session& s) {
   comparewindow::CImgCmp2017* view = CompareView(s);
-  if (!view || view->List().RowCount() == 0 || !view->List().StartEdit(0, 0)) return false;
+  if (!view || view->Results().List().RowCount() == 0 || !view->Results().List().StartEdit(0, 0))
+    return false;
   Settle(s);
   const bool saved = SaveWindows(s, L"compare-renaming", {s.frame.hwnd()});
-  ::SendMessageW(view->List().Editor().hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+  ::SendMessageW(view->Results().List().Editor().hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
   Settle(s);
   return saved;
 }
@@ -241,8 +242,8 @@ bool ShotCompareTwoFolders(Session& s) {
   guitest::ChooseFromOptionMenu(*view, match, kMatchCompareMode, 2);
   for (int button : {kMatchRotated, kMatchFlipped, kMatchNegative})
     guitest::ChooseFromOptionMenu(*view, match, button, 1);
-  view->Field(engine::PathBox::Left).SetText(left);
-  view->Field(engine::PathBox::Right).SetText(right);
+  view->Folder(engine::PathBox::Left).Combo().SetText(left);
+  view->Folder(engine::PathBox::Right).Combo().SetText(right);
   return RunAndSelect(s, *view) && SaveWindows(s, L"compare-two-folders", {s.frame.hwnd()});
 }
 
@@ -271,8 +272,8 @@ bool ShotCompareOptionMenu(Session& s) {
 // The result list's context menu, open over a list with marks.
 bool ShotResultMenu(Session& s) {
   comparewindow::CImgCmp2017* view = CompareView(s);
-  if (!view || view->List().RowCount() == 0) return false;
-  comparewindow::CListCtrlHelp& list = view->List();
+  if (!view || view->Results().List().RowCount() == 0) return false;
+  comparewindow::CListCtrlHelp& list = view->Results().List();
   for (int row = 0; row < list.RowCount(); ++row)
     list.SetMark(
         row, row % 2 == 0 ? comparewindow::kMarkColumnRight : comparewindow::kMarkColumnLeft, 1);
@@ -293,7 +294,7 @@ bool ShotResultMenu(Session& s) {
 // The magnifier (Alt+L) over the left preview of the selected pair, at three times.
 bool ShotMagnifier(Session& s) {
   comparewindow::CImgCmp2017* view = CompareView(s);
-  if (!view || view->List().RowCount() == 0) return false;
+  if (!view || view->Results().List().RowCount() == 0) return false;
   RECT pane{};
   ::GetWindowRect(view->Preview(comparewindow::Side::Left).hwnd(), &pane);
   // Over the left pane, but with the whole loupe (600 pixels at 96 DPI) on

@@ -413,7 +413,7 @@ TEST_F(TextFit, MainFrameAndCompareWindowInEveryLanguage) {
                TextWidth(startStop, texts(app::kTextStop)) + ButtonPadding(),
                ClientWidth(startStop));
     ExpectToolbarsFit(*view_, texts);
-    ExpectHeaderFits("result list", view_->List().hwnd(), true);
+    ExpectHeaderFits("result list", view_->Results().List().hwnd(), true);
     ExpectOptionAndResultMenusFit(texts);
   }
   std::printf("language switch of the frame: %.2f ms on average, %.2f ms at most\n",
@@ -429,7 +429,7 @@ TEST_F(TextFit, ColumnTitlesOfAWindowOpenedInEveryLanguage) {
     app::SetCurrentLanguage(language);
     comparewindow::CImgCmp2017 view;
     ASSERT_TRUE(guitest::OpenView(view, host));
-    ExpectHeaderFits("result list", view.List().hwnd(), true);
+    ExpectHeaderFits("result list", view.Results().List().hwnd(), true);
   }
   ::DestroyWindow(host);
 }
