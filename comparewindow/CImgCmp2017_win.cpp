@@ -303,10 +303,14 @@ void CImgCmp2017::CreatePreviews() {
 void CImgCmp2017::OnStartStop() {
   if (closing_) return;
   toolbars_.EnableOptionBars(true);
-  viewMode_ = kViewResultList;
-  ShowView();
-  RefreshLabels();
-  Layout();
+  // Back to the result list; laid out anew only then, as a layout repaints
+  // the whole window just when the run starts.
+  if (viewMode_ != kViewResultList) {
+    viewMode_ = kViewResultList;
+    ShowView();
+    RefreshLabels();
+    Layout();
+  }
   // The kept fingerprints follow the Options menu from the next search on.
   if (!WorkerActive())
     keptFingerprints_.Prepare(cache_, [this](const std::wstring& text) {

@@ -79,6 +79,11 @@ bool ResultPane::OnNotify(NMHDR& header, LRESULT& result) {
     case NM_CUSTOMDRAW:
       result = OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
       return true;
+    case LVN_DELETEALLITEMS:
+      // No notice per row: the rows own nothing, and a notice each makes
+      // clearing the list for a new search several times slower.
+      result = TRUE;
+      return true;
   }
   // The context menu comes with WM_CONTEXTMENU.
   return false;

@@ -87,7 +87,8 @@ void RunPresenter::Draw(bool limited) {
     pending_.steps.clear();
   }
   if (closed_) return;
-  const DWORD start = ::GetTickCount();
+  // A fine clock: the tick count may step by 16 ms.
+  const auto start = std::chrono::steady_clock::now();
   while (!toDraw_.empty()) {
     Step& step = toDraw_.front();
     if (step.work) {
@@ -95,7 +96,7 @@ void RunPresenter::Draw(bool limited) {
       toDraw_.pop_front();
       work();
     } else {
-      const size_t count = std::min(kRowsPerSlice, step.rows.size() - rowsDrawn_);
+      const size_t count = std::min(kRowsPerChunk, step.rows.size() - rowsDrawn_);
       view_.AppendRows({step.rows.data() + rowsDrawn_, count});
       rowsDrawn_ += count;
       if (rowsDrawn_ == step.rows.size()) {
@@ -103,7 +104,7 @@ void RunPresenter::Draw(bool limited) {
         rowsDrawn_ = 0;
       }
     }
-    if (limited && !toDraw_.empty() && ::GetTickCount() - start >= kSliceMs) {
+    if (limited && !toDraw_.empty() && std::chrono::steady_clock::now() - start >= kSlice) {
       // The rest after the messages waiting now.
       std::lock_guard lock(mutex_);
       if (!posted_) posted_ = ::PostMessageW(dialog_, kMsgRunUpdate, 0, 0) != FALSE;

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -64,9 +65,10 @@ class RunPresenter : public engine::SearchWindow {
   static constexpr uint32_t kStepMs = 128;
   // One update message draws for about this long, then lets the window's
   // other messages go first and goes on with another (the workers may keep
-  // every core busy, so a long batch of rows takes long to insert).
-  static constexpr DWORD kSliceMs = 20;
-  static constexpr size_t kRowsPerSlice = 64;
+  // every core busy, so a long batch of rows takes long to insert). Rows go
+  // in in small chunks, as one insert may take a tenth of a millisecond.
+  static constexpr std::chrono::milliseconds kSlice{10};
+  static constexpr size_t kRowsPerChunk = 16;
 
   explicit RunPresenter(RunView& view) : view_(view) {}
 
@@ -122,7 +124,7 @@ class RunPresenter : public engine::SearchWindow {
   // Posts the update message unless one is on its way; a mere text waits for
   // the next step of the clock.
   void PostUpdate(std::unique_lock<std::mutex>& lock, bool textsOnly);
-  // Draws what is pending, for at most kSliceMs or (without a limit) all of it.
+  // Draws what is pending, for at most kSlice or (without a limit) all of it.
   void Draw(bool limited);
   void DrawAll() { Draw(false); }
   void Answer(const std::function<void()>& work);
