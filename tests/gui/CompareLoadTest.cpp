@@ -2,10 +2,12 @@
 // window (2,000 by default; DUPLORA_LOAD_PICTURES=20000 for the full figures,
 // which take a minute or two under wine, most of it making the empty files).
 // While it runs, a probe posts a message to the window every 10 ms and notes
-// how long each waits until the window's thread takes it; a hook counts the
-// messages the worker sends across to that thread. The figures are printed
-// (and kept as test properties); what is asserted is that every row arrives,
-// in order, and that the window stays reachable.
+// how long each waits until the window's thread takes it; in a run of its own
+// a hook counts the messages the worker sends across to that thread (under
+// wine a hook makes every message of the thread slower, so it would spoil the
+// waits). The figures are printed (and kept as test properties); what is
+// asserted is that every row arrives, in order, and that the window stays
+// reachable.
 
 // clang-format off
 #include <windows.h>
@@ -214,43 +216,65 @@ class CompareLoad : public testing::Test {
   std::unique_ptr<LoadView> view_;
 };
 
-TEST_F(CompareLoad, SearchOfTwentyThousandPicturesKeepsTheWindowAvailable) {
-  const int pictures = PictureCount();
-  const std::wstring folder = temp_.MakeFolder(L"many");
+// Empty files for the generated pictures.
+bool MakePictureFiles(const std::wstring& folder, int pictures) {
   for (int i = 0; i < pictures; ++i) {
     const std::wstring path = folder + L"\\g" + std::to_wstring(i) + L".gen";
     const HANDLE file =
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    if (file == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(file);
   }
+  return true;
+}
+
+// A search of the folder in the window: the number of rows found.
+int RunSearch(LoadView& view, const std::wstring& folder) {
+  view.Folder(engine::PathBox::Right).Combo().SetText(folder);
+  guitest::ClickButton(view.hwnd(), IDC_START_STOP);
+  if (!guitest::WaitForRunEnd(view, 600000)) return -1;
+  guitest::PumpPending();
+  EXPECT_EQ(guitest::ItemText(view.hwnd(), IDC_STATUS_LINE).rfind(L"Similarity: ", 0), 0u);
+  return ListView_GetItemCount(view.ResultList());
+}
+
+TEST_F(CompareLoad, SearchOfTwentyThousandPicturesKeepsTheWindowAvailable) {
+  const int pictures = PictureCount();
+  const std::wstring folder = temp_.MakeFolder(L"many");
+  ASSERT_TRUE(MakePictureFiles(folder, pictures));
   view_ = std::make_unique<LoadView>([] { return std::make_unique<GeneratedPictures>(); });
   ASSERT_TRUE(guitest::OpenView(*view_, host_));
-  const HWND dialog = view_->hwnd();
-  const HWND list = view_->ResultList();
-  view_->Folder(engine::PathBox::Right).Combo().SetText(folder);
 
-  CrossThreadSends sends;
-  ASSERT_TRUE(sends.Hooked());
-  AvailabilityProbe probe(dialog);
+  AvailabilityProbe probe(view_->hwnd());
   const auto start = Clock::now();
-  guitest::ClickButton(dialog, IDC_START_STOP);
-  ASSERT_TRUE(guitest::WaitForRunEnd(*view_, 600000));
-  guitest::PumpPending();
+  const int rows = RunSearch(*view_, folder);
   const double runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   probe.Stop();
   guitest::PumpPending();
 
-  const int rows = ListView_GetItemCount(list);
   EXPECT_GE(rows, pictures / 2) << "every planted copy is found";
   EXPECT_GT(probe.Taken(), 10);
-  EXPECT_EQ(guitest::ItemText(dialog, IDC_STATUS_LINE).rfind(L"Similarity: ", 0), 0u);
   Report("pictures", pictures);
   Report("run_seconds", runSeconds);
   Report("rows", rows);
   Report("longest_wait_ms", probe.LongestWaitMs());
+}
+
+TEST_F(CompareLoad, SearchSendsAlmostNothingAcrossThreads) {
+  const int pictures = PictureCount();
+  const std::wstring folder = temp_.MakeFolder(L"many");
+  ASSERT_TRUE(MakePictureFiles(folder, pictures));
+  view_ = std::make_unique<LoadView>([] { return std::make_unique<GeneratedPictures>(); });
+  ASSERT_TRUE(guitest::OpenView(*view_, host_));
+
+  CrossThreadSends sends;
+  ASSERT_TRUE(sends.Hooked());
+  const int rows = RunSearch(*view_, folder);
+  EXPECT_GE(rows, pictures / 2);
+  // Only requests that must be answered wait on the window; none come in this run.
+  EXPECT_LT(sends.Count(), 10);
   Report("cross_thread_sends", sends.Count());
-  Report("sends_per_1000_pairs", rows ? sends.Count() * 1000.0 / rows : 0);
+  Report("sends_per_1000_pairs", rows > 0 ? sends.Count() * 1000.0 / rows : 0);
 }
 
 // 10,000 rows handed to the window by the run's requests from another
@@ -269,7 +293,6 @@ TEST_F(CompareLoad, TenThousandRowsAppendedFromAWorker) {
   const HWND list = view_->ResultList();
   engine::SearchWindow& requests = view_->RunRequests();
 
-  CrossThreadSends sends;
   const auto start = Clock::now();
   std::atomic<bool> handedOver{false};
   std::thread worker([&] {
@@ -300,7 +323,13 @@ TEST_F(CompareLoad, TenThousandRowsAppendedFromAWorker) {
     EXPECT_EQ(reinterpret_cast<const engine::MatchPair*>(item.lParam), &pairs[row]) << "in order";
   }
   Report("append_10000_rows_ms", ms);
-  Report("append_cross_thread_sends", sends.Count());
+
+  // A new search clears the list first, on the window's thread.
+  const auto clearing = Clock::now();
+  view_->Results().ClearRows();
+  Report("clear_10000_rows_ms",
+         std::chrono::duration<double, std::milli>(Clock::now() - clearing).count());
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
   view_.reset();  // the rows refer to the pairs
 }
 
