@@ -7,7 +7,7 @@
 //
 //   CListCtrlHelp list;
 //   list.Attach(::GetDlgItem(dialog, 1012));
-//   list.SetUp();
+//   list.SetUp(platform::WindowDpi(dialog));
 //   list.AddColumns(app::LangText);
 //   list.AppendRow(pair);                  // the pair must outlive its row
 #pragma once
@@ -41,8 +41,10 @@ inline constexpr size_t kShortCellChars = 63;
 // list's parent, as LVN notifications do.
 class CListCtrlHelp : public platform::SubclassedWindow {
  public:
-  // The extended styles and the mark images.
-  void SetUp();
+  // The extended styles and the mark images for a DPI.
+  void SetUp(int dpi);
+  // The mark images at the size for a DPI, in place of those before.
+  void SetMarkImages(int dpi);
   // The thirteen columns and the check boxes in the headers of the path
   // columns. A column starts at its width (ResultColumns.h), or wider when
   // its title needs more.

@@ -279,9 +279,9 @@ bool Overlap(const Box& a, const Box& b) {
 }
 
 // At 150 % and 200 % the window is the 96-DPI one times the factor, when the
-// font, fields and bars measured at that DPI are as much larger (rounded as
-// the system rounds them): no fixed length is left unscaled, and the
-// roundings do not add up down the window.
+// font, fields and bars measured at that DPI are as much larger (at 120 DPI
+// rounded): no fixed length is left unscaled, and the roundings of the fixed
+// lengths do not add up down the window.
 TEST(CompareLayout, ScalesWithTheDpi) {
   for (const int dpi : {96, 120, 144, 192}) {
     const platform::DpiScale scale(dpi);
