@@ -312,6 +312,11 @@ HFONT CImgCmp2017::DialogFont() const {
 void CImgCmp2017::ApplyDpi(int dpi) {
   const platform::DpiScale scale(dpi);
   if (!hwnd() || !toolbars_.SearchBar() || scale == scale_) return;
+  // The columns keep the widths they have, the user's too, in 96-DPI pixels.
+  for (int column = 0; column < kColumnCount; ++column)
+    ListView_SetColumnWidth(
+        results_.hwnd(), column,
+        scale.Scale(scale_.Unscale(ListView_GetColumnWidth(results_.hwnd(), column))));
   scale_ = scale;
   // The template's font, as the dialog would have made it at this DPI.
   if (templatePoints_ > 0) {

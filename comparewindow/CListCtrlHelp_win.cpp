@@ -60,6 +60,7 @@ LRESULT CListCtrlHelp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void CListCtrlHelp::SetUp(int dpi) {
   const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES;
   ListView_SetExtendedListViewStyleEx(hwnd(), extended, extended);
+  scale_ = platform::DpiScale(dpi);
   SetMarkImages(dpi);
 }
 
@@ -82,7 +83,7 @@ void CListCtrlHelp::AddColumns(const engine::TextLookup& texts) {
     LVCOLUMNW item{};
     item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     item.fmt = layout.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    item.cx = layout.width;
+    item.cx = scale_.Scale(layout.width);
     item.pszText = title.data();
     item.iSubItem = column;
     ListView_InsertColumn(hwnd(), column, &item);

@@ -28,6 +28,7 @@
 #include "comparewindow/CListEdit_win.h"
 #include "engine/Similarity.h"
 #include "engine/TextLookup.h"
+#include "platform/DpiScale.h"
 #include "platform/Window_win.h"
 
 namespace comparewindow {
@@ -41,7 +42,8 @@ inline constexpr size_t kShortCellChars = 63;
 // list's parent, as LVN notifications do.
 class CListCtrlHelp : public platform::SubclassedWindow {
  public:
-  // The extended styles and the mark images for a DPI.
+  // The extended styles and the mark images for a DPI; the columns will
+  // start at their widths scaled to it.
   void SetUp(int dpi);
   // The mark images at the size for a DPI, in place of those before.
   void SetMarkImages(int dpi);
@@ -104,6 +106,7 @@ class CListCtrlHelp : public platform::SubclassedWindow {
   void SetHeaderBoxChecked(int column, bool checked);
 
   CListEdit editor_{*this};
+  platform::DpiScale scale_;
 };
 
 }  // namespace comparewindow

@@ -22,6 +22,7 @@
 #include "app/ImgCompareMain_win.h"
 #include "app/LangText.h"
 #include "comparecore/CompareLayout.h"
+#include "comparecore/ResultColumns.h"
 #include "comparewindow/CImgCmp2017_win.h"
 #include "platform/Dpi_win.h"
 #include "platform/Text.h"
@@ -227,6 +228,11 @@ void ExpectFontsAndImagesFor(CImgCmp2017& view, int dpi) {
   }
   EXPECT_EQ(ImageListSize(ListView_GetImageList(view.ResultList(), LVSIL_SMALL)), images)
       << "the mark images, drawn at the size";
+  // Columns at least as wide as their 96-DPI widths scaled (wider where a title needs it).
+  for (int column = 0; column < comparewindow::kColumnCount; ++column)
+    EXPECT_GE(ListView_GetColumnWidth(view.ResultList(), column),
+              platform::DpiScale(dpi).Scale(comparewindow::ColumnLayoutOf(column).width) - 1)
+        << "column " << column;
 }
 
 class CompareWindowDpi : public testing::Test {
@@ -290,6 +296,9 @@ TEST_F(CompareWindowDpi, MovedToAMonitorOfAnotherDpiIsMadeAsIfOpenedThere) {
   };
   sizeView(dpi);
   std::vector<RECT> placedBefore;
+  std::vector<int> widthsBefore;
+  for (int column = 0; column < comparewindow::kColumnCount; ++column)
+    widthsBefore.push_back(ListView_GetColumnWidth(view->ResultList(), column));
   for (const Placed& placed : PlacedControls(*view))
     placedBefore.push_back(RectIn(dialog, placed.control));
 
@@ -322,6 +331,8 @@ TEST_F(CompareWindowDpi, MovedToAMonitorOfAnotherDpiIsMadeAsIfOpenedThere) {
     const RECT now = RectIn(dialog, again[i].control);
     EXPECT_TRUE(::EqualRect(&now, &placedBefore[i])) << again[i].name;
   }
+  for (int column = 0; column < comparewindow::kColumnCount; ++column)
+    EXPECT_NEAR(ListView_GetColumnWidth(view->ResultList(), column), widthsBefore[column], 1);
   ::SendMessageW(frame.hwnd(), WM_CLOSE, 0, 0);
 }
 
