@@ -337,6 +337,10 @@ void CImgCmp2017::ApplyDpi(int dpi) {
   toolbars_.EnableOptionBars(!runningShown_);
   results_.List().SetMarkImages(scale_.Dpi());
   Layout();
+  // Where the system tells only the frame, the panes learn it from here.
+  for (Side side : {Side::Left, Side::Right})
+    if (Preview(side).hwnd())
+      ::SendMessageW(Preview(side).hwnd(), platform::kDpiChangedAfterParent, 0, 0);
 }
 
 void CImgCmp2017::CreatePreviews() {

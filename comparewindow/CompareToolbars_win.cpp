@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,16 +28,24 @@ constexpr int kRowBelow = 2;
 constexpr int kShellFolderIcon = 4;
 constexpr int kShellRecycleBinIcons[] = {32, 33};
 
-// The image of an icon resource made for `size` (or the system's nearest,
-// drawn at the size), not a small icon stretched.
+// The image of an icon resource made for `size` (or the nearest the file
+// has, drawn at the size), not a small icon stretched.
 HICON IconOf(const wchar_t* file, int index, int size) {
   HICON icon = nullptr;
-  const UINT sizes = MAKELONG(size, size);
-  return ::SHDefExtractIconW(file, index, 0, &icon, nullptr, sizes) == S_OK ? icon : nullptr;
+  const UINT found = ::PrivateExtractIconsW(file, index, size, size, &icon, nullptr, 1, 0);
+  return found == 1 ? icon : nullptr;
 }
 
+// A stock icon of the shell at `size`: the system's own small or large one
+// where that is the size, else the image of that size in the file holding it.
 HICON StockIcon(SHSTOCKICONID id, int size) {
   SHSTOCKICONINFO info{sizeof info};
+  const bool small = size == ::GetSystemMetrics(SM_CXSMICON);
+  if (small || size == ::GetSystemMetrics(SM_CXICON))
+    return SUCCEEDED(::SHGetStockIconInfo(
+               id, SHGSI_ICON | (small ? SHGSI_SMALLICON : SHGSI_LARGEICON), &info))
+               ? info.hIcon
+               : nullptr;
   return SUCCEEDED(::SHGetStockIconInfo(id, SHGSI_ICONLOCATION, &info))
              ? IconOf(info.szPath, info.iIcon, size)
              : nullptr;
