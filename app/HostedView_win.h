@@ -35,6 +35,11 @@ class IHostedView {
   // Fills the host's client rectangle.
   virtual void Resize(const RECT& client) = 0;
 
+  // The frame has moved to a monitor of another DPI. A child learns of it
+  // from the system only where that sends WM_DPICHANGED_AFTERPARENT
+  // (Windows 10 1703 on), so the frame tells its view too.
+  virtual void DpiChanged(int /*dpi*/) {}
+
   // A folder named on the command line, or handed over by a later start;
   // false when the view has no place for it.
   virtual bool TakeCommandLineFolder(const std::wstring& /*folder*/) { return false; }

@@ -266,6 +266,7 @@ LRESULT CImgCompareMain::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   OnIdle(0);  // the new buttons' enabled states
   if (statusBar_)
     ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(barFont_.get()), FALSE);
+  if (child_ && child_->View()) child_->View()->DpiChanged(scale_.Dpi());
   platform::MoveToSuggestedRect(hwnd(), lParam);
   // Also when the suggested rectangle is the present one and no WM_SIZE comes.
   Layout();

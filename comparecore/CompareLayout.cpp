@@ -5,91 +5,141 @@
 namespace comparewindow {
 namespace {
 
+using platform::DpiScale;
+
+// At 96 DPI.
 constexpr int kRowGap = 3;
 constexpr int kFieldToButton = 1;
 constexpr int kButtonToButton = 2;
 constexpr int kProgressHeight = 10;
 constexpr int kColumnInset = 6;
+constexpr int kLinePadding = 2;  // a text line's height beyond the font's
+constexpr int kStartStopPadding = 4;
+constexpr int kInfoBoxPadding = 8;
+constexpr int kPanelToPane = 2;
 // The previews take this share of the height left over; the list the rest.
 constexpr int kPreviewSharePercent = 50;
+
+// A distance down the window: what counts at 96 DPI kept apart from what
+// was measured at the window's DPI, so the fixed part is scaled as one sum
+// and the roundings of its pieces do not add up.
+struct Span {
+  int fixed = 0;
+  int measured = 0;
+  Span operator+(Span other) const { return {fixed + other.fixed, measured + other.measured}; }
+};
+Span Fixed(int pixelsAt96) { return {pixelsAt96, 0}; }
+Span Measured(int pixels) { return {0, pixels}; }
 
 Box Row(int left, int right, int top, int height) {
   return {left, top, std::max(left, right), top + std::max(0, height)};
 }
 
-// A field with its two buttons from left to right, the buttons at the right end.
-void FolderGroup(int left, int right, int top, int height, Box& field, Box& choose, Box& add) {
-  add = Row(right - kFolderButtonWidth, right, top, height);
+class Rows {
+ public:
+  explicit Rows(DpiScale scale) : scale_(scale) {}
+  int At(Span span) const { return scale_.Scale(span.fixed) + span.measured; }
+  // From `top` down `height`, edge by edge, so rows that touch at 96 DPI still touch.
+  Box Band(int left, int right, Span top, Span height) const {
+    const int y = At(top);
+    return Row(left, right, y, At(top + height) - y);
+  }
+
+ private:
+  DpiScale scale_;
+};
+
+// A field with its two buttons from left to right, the buttons at the right
+// end. Each edge is scaled as its distance from `right`.
+void FolderGroup(DpiScale scale, int left, int right, int top, int height, Box& field, Box& choose,
+                 Box& add) {
+  add = Row(right - scale.Scale(kFolderButtonWidth), right, top, height);
+  const int chooseRight = right - scale.Scale(kFolderButtonWidth + kButtonToButton);
   choose =
-      Row(add.left - kButtonToButton - kFolderButtonWidth, add.left - kButtonToButton, top, height);
-  field = Row(left, choose.left - kFieldToButton, top, height);
+      Row(right - scale.Scale(2 * kFolderButtonWidth + kButtonToButton), chooseRight, top, height);
+  field = Row(left, right - scale.Scale(2 * kFolderButtonWidth + kButtonToButton + kFieldToButton),
+              top, height);
 }
 
 }  // namespace
 
 CompareLayout LayOutCompareWindow(const LayoutInput& in) {
   CompareLayout out;
-  const int left = kMargin;
-  const int right = std::max(left, in.width - kMargin);
+  const DpiScale scale = in.scale;
+  const Rows rows(scale);
+  const int left = scale.Scale(kMargin);
+  const int right = std::max(left, in.width - scale.Scale(kMargin));
   const int centre = in.width / 2;
-  const int lineHeight = in.textHeight + 2;
-  int y = kMargin;
+  const Span line = Measured(in.textHeight) + Fixed(kLinePadding);
+  const Span gap = Fixed(kRowGap);
 
-  out.status = Row(left, right, y, lineHeight);
-  y = out.status.bottom + kRowGap;
-  out.progress = Row(left, right, y, kProgressHeight);
-  y = out.progress.bottom + kRowGap + 1;
+  Span y = Fixed(kMargin);
+  out.status = rows.Band(left, right, y, line);
+  y = y + line + gap;
+  out.progress = rows.Band(left, right, y, Fixed(kProgressHeight));
+  y = y + Fixed(kProgressHeight) + gap + Fixed(1);
 
+  const int fieldTop = rows.At(y);
   if (in.twoFolders) {
-    FolderGroup(left, centre - kFolderGapFromCentre, y, in.fieldHeight, out.leftField,
+    const int reach = scale.Scale(kFolderGapFromCentre);
+    FolderGroup(scale, left, centre - reach, fieldTop, in.fieldHeight, out.leftField,
                 out.leftChoose, out.leftAdd);
-    FolderGroup(centre + kFolderGapFromCentre, right, y, in.fieldHeight, out.rightField,
+    FolderGroup(scale, centre + reach, right, fieldTop, in.fieldHeight, out.rightField,
                 out.rightChoose, out.rightAdd);
   } else {
-    FolderGroup(left, right, y, in.fieldHeight, out.rightField, out.rightChoose, out.rightAdd);
+    FolderGroup(scale, left, right, fieldTop, in.fieldHeight, out.rightField, out.rightChoose,
+                out.rightAdd);
     out.leftField.visible = out.leftChoose.visible = out.leftAdd.visible = false;
   }
-  y += in.fieldHeight + kRowGap + 1;
+  y = y + Measured(in.fieldHeight) + gap + Fixed(1);
 
   // What stays fixed below the previews: information lines, preview bars,
   // both option bars, and the gaps.
-  const int below = lineHeight + kRowGap + in.barHeight + kRowGap + 2 * in.barHeight + 1 + kRowGap;
-  const int captionTop = y;
-  const int paneTop = captionTop + lineHeight + 1;
-  const int flexible = std::max(0, in.height - kMargin - below - paneTop);
+  const Span below = line + gap + Measured(in.barHeight) + gap + Measured(2 * in.barHeight) +
+                     Fixed(1) + gap + Fixed(kMargin);
+  const Span captionTop = y;
+  const Span paneTop = captionTop + line + Fixed(1);
+  const int flexible = std::max(0, in.height - rows.At(paneTop + below));
   const int paneHeight = flexible * kPreviewSharePercent / 100;
 
-  const int columnLeft = centre - kInfoColumnWidth / 2;
-  const int columnRight = centre + kInfoColumnWidth / 2;
-  out.leftCaption = Row(left, columnLeft, captionTop, lineHeight);
-  out.rightCaption = Row(columnRight, right, captionTop, lineHeight);
-  out.leftPreview = Row(left, columnLeft, paneTop, paneHeight);
-  out.rightPreview = Row(columnRight, right, paneTop, paneHeight);
+  const int columnLeft = centre - scale.Scale(kInfoColumnWidth / 2);
+  const int columnRight = centre + scale.Scale(kInfoColumnWidth / 2);
+  const int insetLeft = centre - scale.Scale(kInfoColumnWidth / 2 - kColumnInset);
+  const int insetRight = centre + scale.Scale(kInfoColumnWidth / 2 - kColumnInset);
+  out.leftCaption = rows.Band(left, columnLeft, captionTop, line);
+  out.rightCaption = rows.Band(columnRight, right, captionTop, line);
+  const Span pane = Measured(paneHeight);
+  out.leftPreview = rows.Band(left, columnLeft, paneTop, pane);
+  out.rightPreview = rows.Band(columnRight, right, paneTop, pane);
 
-  out.startStop =
-      Row(columnLeft + kColumnInset, columnRight - kColumnInset, paneTop, in.fieldHeight + 4);
-  const int infoHeight = std::min(
-      3 * in.textHeight + 8, std::max(0, out.leftPreview.bottom - out.startStop.bottom - kRowGap));
-  const int infoTop = out.startStop.bottom +
-                      std::max(0, out.leftPreview.bottom - out.startStop.bottom - infoHeight) / 2;
-  out.infoBox = Row(columnLeft + kColumnInset, columnRight - kColumnInset, infoTop, infoHeight);
+  out.startStop = rows.Band(insetLeft, insetRight, paneTop,
+                            Measured(in.fieldHeight) + Fixed(kStartStopPadding));
+  const int paneBottom = out.leftPreview.bottom;
+  const int infoHeight =
+      std::min(3 * in.textHeight + scale.Scale(kInfoBoxPadding),
+               std::max(0, paneBottom - out.startStop.bottom - scale.Scale(kRowGap)));
+  const int infoTop =
+      out.startStop.bottom + std::max(0, paneBottom - out.startStop.bottom - infoHeight) / 2;
+  out.infoBox = Row(insetLeft, insetRight, infoTop, infoHeight);
 
-  y = out.leftPreview.bottom + 1;
-  out.leftInfo = Row(left, columnLeft, y, lineHeight);
-  out.rightInfo = Row(columnRight, right, y, lineHeight);
-  y = out.leftInfo.bottom + kRowGap;
-  out.leftPreviewBar = Row(left, columnLeft, y, in.barHeight);
-  out.rightPreviewBar = Row(columnRight, right, y, in.barHeight);
-  y = out.leftPreviewBar.bottom + kRowGap;
-  out.searchBar = Row(left, right, y, in.barHeight);
-  y = out.searchBar.bottom + 1;
-  out.matchBar = Row(left, right, y, in.barHeight);
-  y = out.matchBar.bottom + kRowGap;
-  out.list = Row(left, right, y, in.height - kMargin - y);
+  y = paneTop + pane + Fixed(1);
+  out.leftInfo = rows.Band(left, columnLeft, y, line);
+  out.rightInfo = rows.Band(columnRight, right, y, line);
+  y = y + line + gap;
+  const Span bar = Measured(in.barHeight);
+  out.leftPreviewBar = rows.Band(left, columnLeft, y, bar);
+  out.rightPreviewBar = rows.Band(columnRight, right, y, bar);
+  y = y + bar + gap;
+  out.searchBar = rows.Band(left, right, y, bar);
+  y = y + bar + Fixed(1);
+  out.matchBar = rows.Band(left, right, y, bar);
+  y = y + bar + gap;
+  const int listTop = rows.At(y);
+  out.list = Row(left, right, listTop, in.height - scale.Scale(kMargin) - listTop);
   return out;
 }
 
-PreviewHostLayout LayOutPreviewHost(int cx, int cy, int previewMode) {
+PreviewHostLayout LayOutPreviewHost(int cx, int cy, int previewMode, platform::DpiScale scale) {
   PreviewHostLayout out;
   if (previewMode != 2) {
     out.panel.visible = false;
@@ -98,7 +148,7 @@ PreviewHostLayout LayOutPreviewHost(int cx, int cy, int previewMode) {
   }
   const int middle = cx / 2;
   out.panel = Row(0, middle, 0, cy);
-  out.pane = Row(middle + 2, cx, 0, cy);
+  out.pane = Row(middle + scale.Scale(kPanelToPane), cx, 0, cy);
   return out;
 }
 

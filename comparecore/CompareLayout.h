@@ -5,9 +5,16 @@
 // and the pair information box), the information lines and the preview
 // toolbars; the search bar and the match bar; the result list.
 //
-//   CompareLayout layout = LayOutCompareWindow({client.right, client.bottom, twoFolders, 13, 21,
-//   24}); Move(1054, layout.rightField);
+// The fixed lengths (margins, gaps, button widths, the middle column) count
+// at 96 DPI and are scaled by the window's DPI; the heights of the font,
+// the fields and the bars come in measured at that DPI.
+//
+//   CompareLayout layout = LayOutCompareWindow(
+//       {client.right, client.bottom, twoFolders, 20, 31, 36, platform::DpiScale(144)});
+//   Move(1054, layout.rightField);
 #pragma once
+
+#include "platform/DpiScale.h"
 
 namespace comparewindow {
 
@@ -27,9 +34,10 @@ struct LayoutInput {
   int width = 0;  // client area
   int height = 0;
   bool twoFolders = false;
-  int textHeight = 13;   // one line of the dialog's font
-  int fieldHeight = 21;  // a folder field without its drop-down
-  int barHeight = 24;    // a toolbar
+  int textHeight = 13;       // one line of the dialog's font
+  int fieldHeight = 21;      // a folder field without its drop-down
+  int barHeight = 24;        // a toolbar
+  platform::DpiScale scale;  // of the window
 };
 
 struct CompareLayout {
@@ -45,6 +53,7 @@ struct CompareLayout {
   Box list;  // the result list, or the file panel in its place
 };
 
+// At 96 DPI.
 inline constexpr int kMargin = 4;
 inline constexpr int kInfoColumnWidth = 160;
 inline constexpr int kFolderButtonWidth = 33;
@@ -60,6 +69,6 @@ struct PreviewHostLayout {
   Box panel;
   Box pane;
 };
-PreviewHostLayout LayOutPreviewHost(int cx, int cy, int previewMode);
+PreviewHostLayout LayOutPreviewHost(int cx, int cy, int previewMode, platform::DpiScale scale = {});
 
 }  // namespace comparewindow

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/ImgCompareMain_win.h"
 #include "app/LangText.h"
@@ -12,6 +13,7 @@
 #include "comparecore/ResultColumns.h"
 #include "comparewindow/ResultMenu_win.h"
 #include "engine/RunTexts.h"
+#include "platform/Dpi_win.h"
 #include "platform/FolderDialog_win.h"
 #include "resources/resource.h"
 
@@ -22,8 +24,9 @@ using engine::PathBox;
 
 constexpr UINT kLanguagePollMs = 30;
 constexpr UINT kCaptionDelayMs = 100;
-// The drop-down of a folder field, below its edit part.
+// The drop-down of a folder field, below its edit part, at 96 DPI.
 constexpr int kDropDownHeight = 300;
+constexpr int kPointsPerInch = 72;
 // A path box holds this much for the run.
 constexpr size_t kPathBoxChars = 254;
 constexpr size_t kPreviewPathChars = 1024;
@@ -95,6 +98,10 @@ INT_PTR CImgCmp2017::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnTimer(wParam);
     case WM_SIZE:
       return OnSize();
+    case platform::kDpiChangedAfterParent:
+      // The frame has laid the window out for its new monitor already.
+      ApplyDpi(platform::WindowDpi(hwnd()));
+      return TRUE;
     case WM_DESTROY:
       return OnDestroy();
     case RunPresenter::kMsgRunUpdate:
@@ -110,6 +117,11 @@ INT_PTR CImgCmp2017::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 INT_PTR CImgCmp2017::OnInitDialog() {
   presenter_.Attach(hwnd());
   controller_.emplace(RunRequests(), cache_, texts_, services_);
+  scale_ = platform::WindowScale(hwnd());
+  // The dialog made the template's font for the DPI it opened at.
+  if (const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+      font && ::GetObjectW(font, sizeof templateFont_, &templateFont_) == sizeof templateFont_)
+    templatePoints_ = ::MulDiv(std::abs(templateFont_.lfHeight), kPointsPerInch, scale_.Dpi());
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   ::ShowWindow(Item(IDC_SPARE_1252), SW_HIDE);
@@ -119,13 +131,13 @@ INT_PTR CImgCmp2017::OnInitDialog() {
 
   ::SetWindowLongPtrW(hwnd(), GWL_EXSTYLE,
                       ::GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-  results_.Attach(Item(IDC_RESULT_LIST));
+  results_.Attach(Item(IDC_RESULT_LIST), scale_.Dpi());
 
   WireFolderFields();
   FolderField::EnsureBalloon(hwnd());
   SetUpTexts();
 
-  toolbars_.Create(hwnd(), results_.hwnd());
+  toolbars_.Create(hwnd(), results_.hwnd(), scale_.Dpi());
   RefreshLabels();
   ::SetDlgItemTextW(hwnd(), IDC_START_STOP, texts_(app::kTextStartSearch).c_str());
 
@@ -255,6 +267,10 @@ void CImgCmp2017::WireFolderFields() {
     dropTargets_[Index(box)].Attach(new CMCB_Drop(field));
     ::RegisterDragDrop(field.hwnd(), dropTargets_[Index(box)].Get());
   }
+  MeasureFieldHeight();
+}
+
+void CImgCmp2017::MeasureFieldHeight() {
   RECT closed{};
   if (::GetWindowRect(Folder(PathBox::Right).hwnd(), &closed))
     fieldHeight_ = closed.bottom - closed.top;
@@ -265,22 +281,66 @@ void CImgCmp2017::SetUpTexts() {
   ::SetDlgItemTextW(hwnd(), IDC_INFO_RIGHT, kInfoLineAtOpening);
   for (int id : {IDC_CAPTION_LEFT, IDC_CAPTION_RIGHT, IDC_STATUS_LINE})
     ::SetDlgItemTextW(hwnd(), id, L"...");
-  NONCLIENTMETRICSW metrics{sizeof metrics};
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    lineFont_.reset(::CreateFontIndirectW(&metrics.lfStatusFont));
-  if (lineFont_)
-    for (int id : {IDC_CAPTION_LEFT, IDC_CAPTION_RIGHT, IDC_STATUS_LINE})
-      ::SendDlgItemMessageW(hwnd(), id, WM_SETFONT, reinterpret_cast<WPARAM>(lineFont_.get()),
-                            FALSE);
+  SetUpFonts();
   ::SetDlgItemTextW(hwnd(), IDC_PAIR_INFO, kPairInfoAtOpening);
+}
 
-  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+// The caption and status lines take the status font at the window's DPI; a
+// line of the dialog's font is the text height of the layout.
+void CImgCmp2017::SetUpFonts() {
+  const LOGFONTW status = platform::StatusLogFont(scale_.Dpi());
+  if (platform::UniqueFont font{::CreateFontIndirectW(&status)}) {
+    for (int id : {IDC_CAPTION_LEFT, IDC_CAPTION_RIGHT, IDC_STATUS_LINE})
+      ::SendDlgItemMessageW(hwnd(), id, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    lineFont_ = std::move(font);  // the one the lines had goes only now
+  }
+
+  const HFONT font = DialogFont();
   platform::WindowDc dc(hwnd());
   TEXTMETRICW text{};
   {
     platform::SelectObjectGuard select(dc.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
     if (::GetTextMetricsW(dc.get(), &text)) textHeight_ = text.tmHeight;
   }
+}
+
+HFONT CImgCmp2017::DialogFont() const {
+  if (dialogFont_) return dialogFont_.get();
+  return reinterpret_cast<HFONT>(::SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+}
+
+void CImgCmp2017::ApplyDpi(int dpi) {
+  const platform::DpiScale scale(dpi);
+  if (!hwnd() || !toolbars_.SearchBar() || scale == scale_) return;
+  // The columns keep the widths they have, the user's too, in 96-DPI pixels.
+  for (int column = 0; column < kColumnCount; ++column)
+    ListView_SetColumnWidth(
+        results_.hwnd(), column,
+        scale.Scale(scale_.Unscale(ListView_GetColumnWidth(results_.hwnd(), column))));
+  scale_ = scale;
+  // The template's font, as the dialog would have made it at this DPI.
+  if (templatePoints_ > 0) {
+    LOGFONTW logFont = templateFont_;
+    logFont.lfHeight = -::MulDiv(templatePoints_, scale_.Dpi(), kPointsPerInch);
+    if (platform::UniqueFont font{::CreateFontIndirectW(&logFont)}) {
+      for (HWND child = ::GetWindow(hwnd(), GW_CHILD); child;
+           child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+      dialogFont_ = std::move(font);
+    }
+  }
+  SetUpFonts();
+  MeasureFieldHeight();
+  // Tool bars cannot change the size of their images: they are made anew.
+  toolbars_.Create(hwnd(), results_.hwnd(), scale_.Dpi());
+  RefreshLabels();
+  toolbars_.EnableOptionBars(!runningShown_);
+  results_.List().SetMarkImages(scale_.Dpi());
+  Layout();
+  // Where the system tells only the frame, the panes learn it from here.
+  for (Side side : {Side::Left, Side::Right})
+    if (Preview(side).hwnd())
+      ::SendMessageW(Preview(side).hwnd(), platform::kDpiChangedAfterParent, 0, 0);
 }
 
 void CImgCmp2017::CreatePreviews() {
@@ -419,7 +479,7 @@ void CImgCmp2017::Layout() {
   ::GetClientRect(hwnd(), &client);
   const CompareLayout layout =
       LayOutCompareWindow({client.right, client.bottom, options_.TwoFolders(), textHeight_,
-                           fieldHeight_, toolbars_.BarHeight()});
+                           fieldHeight_, toolbars_.BarHeight(), scale_});
 
   MoveTo(Item(IDC_STATUS_LINE), layout.status);
   MoveTo(Item(IDC_PROGRESS), layout.progress);
@@ -432,7 +492,8 @@ void CImgCmp2017::Layout() {
   for (const auto& [id, box] : folderRow) {
     Box placed = box;
     // A combo box's height includes its drop-down.
-    if (id == IDC_FIELD_LEFT || id == IDC_FIELD_RIGHT) placed.bottom += kDropDownHeight;
+    if (id == IDC_FIELD_LEFT || id == IDC_FIELD_RIGHT)
+      placed.bottom += scale_.Scale(kDropDownHeight);
     MoveTo(Item(id), placed);
     ::ShowWindow(Item(id), box.visible ? SW_SHOWNA : SW_HIDE);
   }
@@ -461,8 +522,8 @@ void CImgCmp2017::LayOutPreviewHost(Side side) {
   const HWND host = Item(kHostIds[Index(side)]);
   RECT client{};
   ::GetClientRect(host, &client);
-  const PreviewHostLayout split =
-      comparewindow::LayOutPreviewHost(client.right, client.bottom, options_.preview_mode.value);
+  const PreviewHostLayout split = comparewindow::LayOutPreviewHost(
+      client.right, client.bottom, options_.preview_mode.value, scale_);
   if (Preview(side).hwnd()) MoveTo(Preview(side).hwnd(), split.pane);
   FolderFilesPanel& panel = PreviewPanel(side);
   if (panel.exists()) {

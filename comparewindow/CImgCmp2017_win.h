@@ -44,6 +44,7 @@
 #include "engine/PictureServices.h"
 #include "engine/SearchRun.h"
 #include "engine/SearchWindow.h"
+#include "platform/DpiScale.h"
 #include "platform/Handles_win.h"
 #include "platform/Window_win.h"
 #include "viewing/CPicWindow_win.h"
@@ -73,6 +74,7 @@ class CImgCmp2017 : public platform::DialogWindow,
   HWND ViewWindow() const override { return hwnd(); }
   bool PreTranslateMessage(MSG& message) override;
   void Resize(const RECT& client) override;
+  void DpiChanged(int dpi) override { ApplyDpi(dpi); }
   bool TakeCommandLineFolder(const std::wstring& folder) override;
   HWND ResultList() const override { return results_.hwnd(); }
 
@@ -86,6 +88,8 @@ class CImgCmp2017 : public platform::DialogWindow,
   bool WorkerActive() const { return controller_ && controller_->WorkerActive(); }
 
   const CompareWindowSettings& Options() const { return options_; }
+  // The DPI the window is laid out for: its monitor's, or the one the frame last told it.
+  platform::DpiScale Scale() const { return scale_; }
   int ViewMode() const { return viewMode_; }
   FolderField& Folder(engine::PathBox box) { return folders_[static_cast<int>(box)]; }
   ResultPane& Results() { return results_; }
@@ -126,7 +130,12 @@ class CImgCmp2017 : public platform::DialogWindow,
   // Opening
   void WireFolderFields();
   void SetUpTexts();
+  void SetUpFonts();
+  void MeasureFieldHeight();
+  HFONT DialogFont() const;
   void CreatePreviews();
+  // Fonts, images and layout for a DPI the window has not been laid out for.
+  void ApplyDpi(int dpi);
 
   // Start and stop, and the end of the window
   void OnStartStop();
@@ -178,6 +187,11 @@ class CImgCmp2017 : public platform::DialogWindow,
   int shownLanguage_ = -1;
   int textHeight_ = 13;
   int fieldHeight_ = 21;
+  platform::DpiScale scale_;
+  // The template's font as the dialog made it at opening, and its size in points.
+  LOGFONTW templateFont_{};
+  int templatePoints_ = 0;
+  platform::UniqueFont dialogFont_;  // the template's font made again for another DPI
 
   FolderField folders_[2];
   Microsoft::WRL::ComPtr<CMCB_Drop> dropTargets_[2];

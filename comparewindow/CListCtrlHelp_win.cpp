@@ -4,14 +4,19 @@
 #include <cwchar>
 
 #include "comparecore/ResultColumns.h"
+#include "platform/Dpi_win.h"
 #include "platform/Window_win.h"
 #include "resources/resource.h"
 
 namespace comparewindow {
 namespace {
 
-constexpr int kMarkImageSize = 16;
 constexpr COLORREF kMarkTransparent = RGB(255, 0, 0);
+
+// The mark images drawn at a size: 16, 24 or 32.
+int MarkImagesAt(int size) {
+  return size >= 32 ? IDB_MARKS_32 : size >= 24 ? IDB_MARKS_24 : IDB_MARKS;
+}
 
 // Paths and file sizes fill what the list offers; the other cells are short.
 bool IsLongCell(int column) { return column == 0 || column == 1 || column == 11 || column == 12; }
@@ -52,14 +57,23 @@ LRESULT CListCtrlHelp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
   return DefaultMessage(message, wParam, lParam);
 }
 
-void CListCtrlHelp::SetUp() {
+void CListCtrlHelp::SetUp(int dpi) {
   const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES;
   ListView_SetExtendedListViewStyleEx(hwnd(), extended, extended);
-  // Without LVS_SHAREIMAGELISTS the list destroys the image list with itself.
-  if (HIMAGELIST marks = ImageList_LoadImageW(platform::ProgramInstance(),
-                                              MAKEINTRESOURCEW(IDB_MARKS), kMarkImageSize, 0,
-                                              kMarkTransparent, IMAGE_BITMAP, LR_CREATEDIBSECTION))
-    ListView_SetImageList(hwnd(), marks, LVSIL_SMALL);
+  scale_ = platform::DpiScale(dpi);
+  SetMarkImages(dpi);
+}
+
+void CListCtrlHelp::SetMarkImages(int dpi) {
+  const int size = platform::SmallImageSize(dpi);
+  HIMAGELIST marks =
+      ImageList_LoadImageW(platform::ProgramInstance(), MAKEINTRESOURCEW(MarkImagesAt(size)), size,
+                           0, kMarkTransparent, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  if (!marks) return;
+  // Without LVS_SHAREIMAGELISTS the list destroys the image list with
+  // itself, but not one it is given another in place of.
+  if (HIMAGELIST before = ListView_SetImageList(hwnd(), marks, LVSIL_SMALL))
+    ImageList_Destroy(before);
 }
 
 void CListCtrlHelp::AddColumns(const engine::TextLookup& texts) {
@@ -69,7 +83,7 @@ void CListCtrlHelp::AddColumns(const engine::TextLookup& texts) {
     LVCOLUMNW item{};
     item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     item.fmt = layout.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    item.cx = layout.width;
+    item.cx = scale_.Scale(layout.width);
     item.pszText = title.data();
     item.iSubItem = column;
     ListView_InsertColumn(hwnd(), column, &item);

@@ -7,7 +7,7 @@
 //
 //   CListCtrlHelp list;
 //   list.Attach(::GetDlgItem(dialog, 1012));
-//   list.SetUp();
+//   list.SetUp(platform::WindowDpi(dialog));
 //   list.AddColumns(app::LangText);
 //   list.AppendRow(pair);                  // the pair must outlive its row
 #pragma once
@@ -28,6 +28,7 @@
 #include "comparewindow/CListEdit_win.h"
 #include "engine/Similarity.h"
 #include "engine/TextLookup.h"
+#include "platform/DpiScale.h"
 #include "platform/Window_win.h"
 
 namespace comparewindow {
@@ -41,8 +42,11 @@ inline constexpr size_t kShortCellChars = 63;
 // list's parent, as LVN notifications do.
 class CListCtrlHelp : public platform::SubclassedWindow {
  public:
-  // The extended styles and the mark images.
-  void SetUp();
+  // The extended styles and the mark images for a DPI; the columns will
+  // start at their widths scaled to it.
+  void SetUp(int dpi);
+  // The mark images at the size for a DPI, in place of those before.
+  void SetMarkImages(int dpi);
   // The thirteen columns and the check boxes in the headers of the path
   // columns. A column starts at its width (ResultColumns.h), or wider when
   // its title needs more.
@@ -102,6 +106,7 @@ class CListCtrlHelp : public platform::SubclassedWindow {
   void SetHeaderBoxChecked(int column, bool checked);
 
   CListEdit editor_{*this};
+  platform::DpiScale scale_;
 };
 
 }  // namespace comparewindow

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TextIds.h"
+#include "platform/Dpi_win.h"
 #include "platform/Window_win.h"
 
 namespace comparewindow {
@@ -19,53 +20,64 @@ constexpr int kSearchBarId = 2001;
 constexpr int kMatchBarId = 2002;
 constexpr int kPreviewBarIds[2] = {2003, 2004};
 constexpr int kRowBarIds[2] = {2005, 2006};
-constexpr int kIconSize = 16;
 constexpr int kImageExplorer = 0;
 constexpr int kImageRecycleBin = 1;
-constexpr int kRowAbove = 3;
+constexpr int kRowAbove = 3;  // at 96 DPI
 constexpr int kRowBelow = 2;
 // Resource ids of the shell's own folder and recycle bin icons.
 constexpr int kShellFolderIcon = 4;
 constexpr int kShellRecycleBinIcons[] = {32, 33};
 
-HICON SmallIconOf(const wchar_t* file, int index) {
+// The image of an icon resource made for `size` (or the nearest the file
+// has, drawn at the size), not a small icon stretched.
+HICON IconOf(const wchar_t* file, int index, int size) {
   HICON icon = nullptr;
-  return ::ExtractIconExW(file, index, nullptr, &icon, 1) > 0 ? icon : nullptr;
+  const UINT found = ::PrivateExtractIconsW(file, index, size, size, &icon, nullptr, 1, 0);
+  return found == 1 ? icon : nullptr;
 }
 
-HICON StockIcon(SHSTOCKICONID id) {
+// A stock icon of the shell at `size`: the system's own small or large one
+// where that is the size, else the image of that size in the file holding it.
+HICON StockIcon(SHSTOCKICONID id, int size) {
   SHSTOCKICONINFO info{sizeof info};
-  return SUCCEEDED(::SHGetStockIconInfo(id, SHGSI_ICON | SHGSI_SMALLICON, &info)) ? info.hIcon
-                                                                                  : nullptr;
+  const bool small = size == ::GetSystemMetrics(SM_CXSMICON);
+  if (small || size == ::GetSystemMetrics(SM_CXICON))
+    return SUCCEEDED(::SHGetStockIconInfo(
+               id, SHGSI_ICON | (small ? SHGSI_SMALLICON : SHGSI_LARGEICON), &info))
+               ? info.hIcon
+               : nullptr;
+  return SUCCEEDED(::SHGetStockIconInfo(id, SHGSI_ICONLOCATION, &info))
+             ? IconOf(info.szPath, info.iIcon, size)
+             : nullptr;
 }
 
-// The small icon of the system's explorer program; a folder of the shell where
+// The icon of the system's explorer program; a folder of the shell where
 // that program carries none.
-HICON ExplorerIcon() {
+HICON ExplorerIcon(int size) {
   wchar_t windows[MAX_PATH] = {};
   if (::GetWindowsDirectoryW(windows, MAX_PATH))
-    if (HICON icon = SmallIconOf((std::wstring(windows) + L"\\explorer.exe").c_str(), 0))
+    if (HICON icon = IconOf((std::wstring(windows) + L"\\explorer.exe").c_str(), 0, size))
       return icon;
-  if (HICON icon = StockIcon(SIID_FOLDEROPEN)) return icon;
-  return SmallIconOf(L"shell32.dll", -kShellFolderIcon);
+  if (HICON icon = StockIcon(SIID_FOLDEROPEN, size)) return icon;
+  return IconOf(L"shell32.dll", -kShellFolderIcon, size);
 }
 
-HICON RecycleBinIcon() {
-  if (HICON icon = StockIcon(SIID_RECYCLER)) return icon;
+HICON RecycleBinIcon(int size) {
+  if (HICON icon = StockIcon(SIID_RECYCLER, size)) return icon;
   for (int id : kShellRecycleBinIcons)
-    if (HICON icon = SmallIconOf(L"shell32.dll", -id)) return icon;
+    if (HICON icon = IconOf(L"shell32.dll", -id, size)) return icon;
   return nullptr;
 }
 
-void AddIcon(HIMAGELIST images, HICON icon) {
+void AddIcon(HIMAGELIST images, HICON icon, int size) {
   const platform::UniqueIcon owned(icon);  // the list keeps a copy
   if (!icon) {
     // Keeps the image indexes: a see-through picture in place of the missing icon.
-    uint8_t transparent[kIconSize * kIconSize / 8];
-    uint8_t none[kIconSize * kIconSize / 8] = {};
-    std::fill(std::begin(transparent), std::end(transparent), 0xFF);
+    const size_t bytes = static_cast<size_t>(size * size / 8);
+    const std::vector<uint8_t> transparent(bytes, 0xFF);
+    const std::vector<uint8_t> none(bytes, 0);
     platform::UniqueIcon blank(
-        ::CreateIcon(nullptr, kIconSize, kIconSize, 1, 1, transparent, none));
+        ::CreateIcon(nullptr, size, size, 1, 1, transparent.data(), none.data()));
     ImageList_AddIcon(images, blank.get());
     return;
   }
@@ -79,8 +91,15 @@ struct Button {
   bool enabled = true;
 };
 
+// What a bar is made with at its DPI.
+struct BarLook {
+  platform::DpiScale scale;
+  int imageSize = 16;
+  HFONT font = nullptr;
+};
+
 HWND MakeToolbar(HWND parent, int id, HIMAGELIST images, const std::vector<Button>& buttons,
-                 bool labels) {
+                 bool labels, const BarLook& look) {
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
                       (labels ? TBSTYLE_LIST : 0) | CCS_NORESIZE | CCS_NOPARENTALIGN |
                       CCS_NODIVIDER;
@@ -90,10 +109,18 @@ HWND MakeToolbar(HWND parent, int id, HIMAGELIST images, const std::vector<Butto
   if (!bar) return nullptr;
   ::SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  if (look.font) ::SendMessageW(bar, WM_SETFONT, reinterpret_cast<WPARAM>(look.font), FALSE);
+  // The bar's own padding is in pixels whatever the DPI: it counts at 96.
+  if (!look.scale.IsBase()) {
+    const DWORD padding = static_cast<DWORD>(::SendMessageW(bar, TB_GETPADDING, 0, 0));
+    ::SendMessageW(
+        bar, TB_SETPADDING, 0,
+        MAKELPARAM(look.scale.Scale(LOWORD(padding)), look.scale.Scale(HIWORD(padding))));
+  }
   if (images)
     ::SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
   else
-    ::SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, kIconSize));
+    ::SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, look.imageSize));
   std::vector<TBBUTTON> items;
   for (const Button& button : buttons) {
     TBBUTTON item{};
@@ -123,38 +150,44 @@ void SetLabel(HWND bar, int button, const std::wstring& text) {
 
 }  // namespace
 
-bool CompareToolbars::Create(HWND dialog, HWND list) {
+bool CompareToolbars::Create(HWND dialog, HWND list, int dpi) {
+  Destroy();
+  scale_ = platform::DpiScale(dpi);
+  imageSize_ = platform::SmallImageSize(dpi);
+  const LOGFONTW logFont = platform::IconTitleLogFont(dpi);
+  font_.reset(::CreateFontIndirectW(&logFont));
+  const BarLook look{scale_, imageSize_, font_.get()};
   search_ = MakeToolbar(dialog, kSearchBarId, nullptr,
                         {{kSearchViewMode, I_IMAGENONE, kOption},
                          {kSearchSimilarity, I_IMAGENONE, kOption},
                          {kSearchSubfolders, I_IMAGENONE, kOption},
                          {kSearchUnused, I_IMAGENONE, kPlain, false},
                          {kSearchMagnifier, I_IMAGENONE, kPlain}},
-                        true);
+                        true, look);
   match_ = MakeToolbar(dialog, kMatchBarId, nullptr,
                        {{kMatchCompareMode, I_IMAGENONE, kOption},
                         {kMatchRule, I_IMAGENONE, kOption},
                         {kMatchRotated, I_IMAGENONE, kOption},
                         {kMatchFlipped, I_IMAGENONE, kOption},
                         {kMatchNegative, I_IMAGENONE, kOption}},
-                       true);
+                       true, look);
 
-  previewImages_.reset(ImageList_Create(kIconSize, kIconSize, ILC_COLOR32 | ILC_MASK, 1, 0));
-  AddIcon(previewImages_.get(), ExplorerIcon());
-  rowImages_.reset(ImageList_Create(kIconSize, kIconSize, ILC_COLOR32 | ILC_MASK, 2, 0));
-  AddIcon(rowImages_.get(), ExplorerIcon());
-  AddIcon(rowImages_.get(), RecycleBinIcon());
+  previewImages_.reset(ImageList_Create(imageSize_, imageSize_, ILC_COLOR32 | ILC_MASK, 1, 0));
+  AddIcon(previewImages_.get(), ExplorerIcon(imageSize_), imageSize_);
+  rowImages_.reset(ImageList_Create(imageSize_, imageSize_, ILC_COLOR32 | ILC_MASK, 2, 0));
+  AddIcon(rowImages_.get(), ExplorerIcon(imageSize_), imageSize_);
+  AddIcon(rowImages_.get(), RecycleBinIcon(imageSize_), imageSize_);
   for (int side = 0; side < 2; ++side) {
     preview_[side] = MakeToolbar(dialog, kPreviewBarIds[side], previewImages_.get(),
                                  {{kPreviewMode, I_IMAGENONE, kOptionFitted},
                                   {kShowInExplorer, kImageExplorer, kPlainFitted},
                                   {kDeleteToRecycleBin, I_IMAGENONE, kPlainFitted},
                                   {kOpenWithProgram, I_IMAGENONE, kPlainFitted}},
-                                 true);
+                                 true, look);
     row_[side] = MakeToolbar(list, kRowBarIds[side], rowImages_.get(),
                              {{kShowInExplorer, kImageExplorer, kPlain},
                               {kDeleteToRecycleBin, kImageRecycleBin, kPlain}},
-                             false);
+                             false, look);
     // Commands and tool tip requests go to the dialog, which tells the side by the sender.
     if (row_[side]) {
       ::SendMessageW(row_[side], TB_SETPARENT, reinterpret_cast<WPARAM>(dialog), 0);
@@ -162,6 +195,14 @@ bool CompareToolbars::Create(HWND dialog, HWND list) {
     }
   }
   return search_ && match_ && preview_[0] && preview_[1] && row_[0] && row_[1];
+}
+
+void CompareToolbars::Destroy() {
+  for (HWND* bar : {&search_, &match_, &preview_[0], &preview_[1], &row_[0], &row_[1]}) {
+    if (*bar) ::DestroyWindow(*bar);
+    *bar = nullptr;
+  }
+  rowCell_[0] = rowCell_[1] = RECT{};
 }
 
 HWND CompareToolbars::Bar(OptionBar bar, Side side) const {
@@ -260,8 +301,9 @@ void CompareToolbars::PlaceRowBar(Side side, const RECT& cell) {
   RECT last{};
   if (count > 0) ::SendMessageW(bar, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
   const int width = last.right;
-  ::SetWindowPos(bar, HWND_TOP, cell.right - width, cell.top - kRowAbove, width,
-                 cell.bottom - cell.top + kRowAbove + kRowBelow, SWP_NOACTIVATE);
+  const int above = scale_.Scale(kRowAbove);
+  ::SetWindowPos(bar, HWND_TOP, cell.right - width, cell.top - above, width,
+                 cell.bottom - cell.top + above + scale_.Scale(kRowBelow), SWP_NOACTIVATE);
 }
 
 void CompareToolbars::ShowRowBars(bool show) {

@@ -14,9 +14,9 @@ ResultPane::ResultPane(ResultPaneHost& host, CompareWindowSettings& options,
                        CompareToolbars& toolbars, engine::TextLookup texts)
     : host_(host), options_(options), toolbars_(toolbars), texts_(std::move(texts)) {}
 
-void ResultPane::Attach(HWND list) {
+void ResultPane::Attach(HWND list, int dpi) {
   list_.Attach(list);
-  list_.SetUp();
+  list_.SetUp(dpi);
   list_.AddColumns(texts_);
 }
 

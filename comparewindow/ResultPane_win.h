@@ -6,7 +6,7 @@
 // must follow.
 //
 //   ResultPane pane(host, options, toolbars, texts);
-//   pane.Attach(::GetDlgItem(dialog, 1012));     // at WM_INITDIALOG
+//   pane.Attach(::GetDlgItem(dialog, 1012), 96);  // at WM_INITDIALOG
 //   pane.OnNotify(header, result);               // from WM_NOTIFY
 //   pane.AppendRows(pairs);                      // the run's rows
 #pragma once
@@ -59,8 +59,8 @@ class ResultPane : private ResultHost {
   ResultPane(const ResultPane&) = delete;
   ResultPane& operator=(const ResultPane&) = delete;
 
-  // The list control of the dialog: styles, images and columns.
-  void Attach(HWND list);
+  // The list control of the dialog: styles, images and columns for its DPI.
+  void Attach(HWND list, int dpi);
   HWND hwnd() const { return list_.hwnd(); }
 
   CListCtrlHelp& List() { return list_; }

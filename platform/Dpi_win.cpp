@@ -64,25 +64,52 @@ int MetricForDpi(int index, int dpi) {
   return DpiScale(dpi).Scale(DpiScale(SystemDpi()).Unscale(::GetSystemMetrics(index)));
 }
 
-LOGFONTW MessageLogFont(int dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (const auto forDpi = Functions().systemParametersInfoForDpi;
-      forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                       static_cast<UINT>(DpiScale(dpi).Dpi())))
-    return metrics.lfMessageFont;
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = ::MulDiv(font.lfHeight, DpiScale(dpi).Dpi(), SystemDpi());
-    return font;
-  }
-  // 9 points, as the system would give.
+namespace {
+
+// 9 points, as the system would give, where it gives no font.
+LOGFONTW FallbackFont(int dpi) {
   LOGFONTW font{};
   font.lfHeight = -::MulDiv(9, DpiScale(dpi).Dpi(), 72);
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   ::lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
   return font;
+}
+
+// A font the older system gives at the system DPI, made for another DPI.
+LOGFONTW AtDpi(LOGFONTW font, int dpi) {
+  font.lfHeight = ::MulDiv(font.lfHeight, DpiScale(dpi).Dpi(), SystemDpi());
+  return font;
+}
+
+// One of the fonts of the non-client metrics at a DPI.
+LOGFONTW NonClientFont(int dpi, LOGFONTW NONCLIENTMETRICSW::*which) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (const auto forDpi = Functions().systemParametersInfoForDpi;
+      forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                       static_cast<UINT>(DpiScale(dpi).Dpi())))
+    return metrics.*which;
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return AtDpi(metrics.*which, dpi);
+  return FallbackFont(dpi);
+}
+
+}  // namespace
+
+LOGFONTW MessageLogFont(int dpi) { return NonClientFont(dpi, &NONCLIENTMETRICSW::lfMessageFont); }
+
+LOGFONTW StatusLogFont(int dpi) { return NonClientFont(dpi, &NONCLIENTMETRICSW::lfStatusFont); }
+
+LOGFONTW IconTitleLogFont(int dpi) {
+  LOGFONTW font{};
+  if (const auto forDpi = Functions().systemParametersInfoForDpi;
+      forDpi && forDpi(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0,
+                       static_cast<UINT>(DpiScale(dpi).Dpi())))
+    return font;
+  if (::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0))
+    return AtDpi(font, dpi);
+  return FallbackFont(dpi);
 }
 
 UniqueFont CreateMessageFont(int dpi) {

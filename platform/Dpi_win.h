@@ -27,6 +27,10 @@ int MetricForDpi(int index, int dpi);
 // The message font (dialogs, status bars, tool tips) at a DPI.
 LOGFONTW MessageLogFont(int dpi);
 UniqueFont CreateMessageFont(int dpi);
+// The status bar font at a DPI.
+LOGFONTW StatusLogFont(int dpi);
+// The icon title font at a DPI: what tool bars take unless told otherwise.
+LOGFONTW IconTitleLogFont(int dpi);
 // The outer rectangle for a client rectangle, with the frame of a DPI.
 bool AdjustWindowRectForDpi(RECT& rect, DWORD style, bool menu, DWORD exStyle, int dpi);
 

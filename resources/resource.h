@@ -3,8 +3,11 @@
 
 // Icon, menu, accelerators and the caption string of the main frame.
 #define IDR_MAINFRAME 128
-// The result list's mark images: six 16 x 16 pictures, pure red transparent.
+// The result list's mark images: six 16 x 16 pictures, pure red transparent,
+// and the same drawn at 24 and 32 pixels (scripts/make-marks.py).
 #define IDB_MARKS 351
+#define IDB_MARKS_24 352
+#define IDB_MARKS_32 353
 
 // Commands of the main frame (menu and accelerator table IDR_MAINFRAME).
 #define ID_TOOLS_MAGNIFIER 32815

@@ -2,7 +2,10 @@
 // settings, the folder histories, the layout and the texts around the previews.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MyProfStr.h"
@@ -246,6 +249,81 @@ TEST(CompareLayout, ColumnPanesAndListShareTheHeight) {
   }
 }
 
+// Every box of a layout, named for the messages.
+constexpr std::pair<const char*, Box CompareLayout::*> kBoxes[] = {
+    {"status", &CompareLayout::status},
+    {"progress", &CompareLayout::progress},
+    {"leftField", &CompareLayout::leftField},
+    {"leftChoose", &CompareLayout::leftChoose},
+    {"leftAdd", &CompareLayout::leftAdd},
+    {"rightField", &CompareLayout::rightField},
+    {"rightChoose", &CompareLayout::rightChoose},
+    {"rightAdd", &CompareLayout::rightAdd},
+    {"startStop", &CompareLayout::startStop},
+    {"infoBox", &CompareLayout::infoBox},
+    {"leftCaption", &CompareLayout::leftCaption},
+    {"rightCaption", &CompareLayout::rightCaption},
+    {"leftPreview", &CompareLayout::leftPreview},
+    {"rightPreview", &CompareLayout::rightPreview},
+    {"leftInfo", &CompareLayout::leftInfo},
+    {"rightInfo", &CompareLayout::rightInfo},
+    {"leftPreviewBar", &CompareLayout::leftPreviewBar},
+    {"rightPreviewBar", &CompareLayout::rightPreviewBar},
+    {"searchBar", &CompareLayout::searchBar},
+    {"matchBar", &CompareLayout::matchBar},
+    {"list", &CompareLayout::list},
+};
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// At 150 % and 200 % the window is the 96-DPI one times the factor, when the
+// font, fields and bars measured at that DPI are as much larger (at 120 DPI
+// rounded): no fixed length is left unscaled, and the roundings of the fixed
+// lengths do not add up down the window.
+TEST(CompareLayout, ScalesWithTheDpi) {
+  for (const int dpi : {96, 120, 144, 192}) {
+    const platform::DpiScale scale(dpi);
+    for (const auto& [width, height] : {std::pair{800, 600}, {1016, 690}, {1913, 1001}}) {
+      for (const bool two : {false, true}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI, " << width << " x " << height
+                                        << (two ? ", two folders" : ", one folder"));
+        const CompareLayout base = LayOutCompareWindow({width, height, two, 14, 22, 24});
+        const CompareLayout scaled =
+            LayOutCompareWindow({scale.Scale(width), scale.Scale(height), two, scale.Scale(14),
+                                 scale.Scale(22), scale.Scale(24), scale});
+        int deviation = 0;
+        for (const auto& [name, member] : kBoxes) {
+          const Box& want = base.*member;
+          const Box& got = scaled.*member;
+          EXPECT_EQ(got.visible, want.visible) << name;
+          for (const auto& [edge, wanted] : {std::pair{got.left, want.left},
+                                             {got.top, want.top},
+                                             {got.right, want.right},
+                                             {got.bottom, want.bottom}})
+            deviation = std::max(deviation, std::abs(edge - scale.Scale(wanted)));
+          EXPECT_LE(deviation, 2) << name;
+          if (dpi == 96) {
+            EXPECT_EQ(got, want) << name;
+          }
+        }
+        for (size_t i = 0; i < std::size(kBoxes); ++i)
+          for (size_t j = i + 1; j < std::size(kBoxes); ++j) {
+            const Box& a = scaled.*kBoxes[i].second;
+            const Box& b = scaled.*kBoxes[j].second;
+            if (a.visible && b.visible) {
+              EXPECT_FALSE(Overlap(a, b)) << kBoxes[i].first << " and " << kBoxes[j].first;
+            }
+          }
+        EXPECT_EQ(scaled.rightAdd.Width(), scale.Scale(kFolderButtonWidth));
+        EXPECT_EQ(scaled.rightPreview.left - scaled.leftPreview.right,
+                  scale.Scale(kInfoColumnWidth));
+      }
+    }
+  }
+}
+
 TEST(CompareLayout, PreviewHostInBothPreviewModes) {
   const PreviewHostLayout plain = LayOutPreviewHost(401, 300, 0);
   EXPECT_FALSE(plain.panel.visible);
@@ -253,6 +331,7 @@ TEST(CompareLayout, PreviewHostInBothPreviewModes) {
   const PreviewHostLayout split = LayOutPreviewHost(401, 300, 2);
   EXPECT_EQ(split.panel, (Box{0, 0, 200, 300}));
   EXPECT_EQ(split.pane, (Box{202, 0, 401, 300}));
+  EXPECT_EQ(LayOutPreviewHost(602, 450, 2, platform::DpiScale(144)).pane, (Box{304, 0, 602, 450}));
 }
 
 TEST(PreviewCaptions, MarksAroundTheSizesAndThePairBox) {

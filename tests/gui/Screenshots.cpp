@@ -191,7 +191,10 @@ comparewindow::CImgCmp2017* CompareView(const Session& s) {
 // Starts a search, waits for its end and selects the first row.
 bool RunAndSelect(Session& s, comparewindow::CImgCmp2017& view) {
   guitest::ClickButton(view.hwnd(), IDC_START_STOP);
-  if (!guitest::WaitForRunEnd(view) || view.Results().List().RowCount() == 0) {
+  const bool ended = guitest::WaitForRunEnd(view);
+  // The last rows may still be on their way to the window.
+  guitest::PumpPending();
+  if (!ended || view.Results().List().RowCount() == 0) {
     std::printf("FAILED: the search over the samples found nothing\n");
     return false;
   }
