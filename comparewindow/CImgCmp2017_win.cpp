@@ -312,11 +312,7 @@ HFONT CImgCmp2017::DialogFont() const {
 void CImgCmp2017::ApplyDpi(int dpi) {
   const platform::DpiScale scale(dpi);
   if (!hwnd() || !toolbars_.SearchBar() || scale == scale_) return;
-  // The columns keep the widths they have, the user's too, in 96-DPI pixels.
-  for (int column = 0; column < kColumnCount; ++column)
-    ListView_SetColumnWidth(
-        results_.hwnd(), column,
-        scale.Scale(scale_.Unscale(ListView_GetColumnWidth(results_.hwnd(), column))));
+  results_.ChangeDpi(scale_, scale);
   scale_ = scale;
   // The template's font, as the dialog would have made it at this DPI.
   if (templatePoints_ > 0) {
@@ -335,7 +331,6 @@ void CImgCmp2017::ApplyDpi(int dpi) {
   toolbars_.Create(hwnd(), results_.hwnd(), scale_.Dpi());
   RefreshLabels();
   toolbars_.EnableOptionBars(!runningShown_);
-  results_.List().SetMarkImages(scale_.Dpi());
   Layout();
   // Where the system tells only the frame, the panes learn it from here.
   for (Side side : {Side::Left, Side::Right})

@@ -3,6 +3,7 @@
 #include "app/ImgCompareMain_win.h"
 #include "comparecore/CellEditRules.h"
 #include "comparecore/FileRename.h"
+#include "comparecore/ResultColumns.h"
 #include "comparecore/ResultMenu.h"
 #include "comparecore/RowMarks.h"
 #include "engine/PathList.h"
@@ -18,6 +19,13 @@ void ResultPane::Attach(HWND list, int dpi) {
   list_.Attach(list);
   list_.SetUp(dpi);
   list_.AddColumns(texts_);
+}
+
+void ResultPane::ChangeDpi(platform::DpiScale from, platform::DpiScale to) {
+  for (int column = 0; column < kColumnCount; ++column)
+    ListView_SetColumnWidth(list_.hwnd(), column,
+                            to.Scale(from.Unscale(ListView_GetColumnWidth(list_.hwnd(), column))));
+  list_.SetMarkImages(to.Dpi());
 }
 
 void ResultPane::ClearRows() {

@@ -30,6 +30,7 @@
 #include "engine/HiddenPairs.h"
 #include "engine/Similarity.h"
 #include "engine/TextLookup.h"
+#include "platform/DpiScale.h"
 
 namespace comparewindow {
 
@@ -62,6 +63,9 @@ class ResultPane : private ResultHost {
   // The list control of the dialog: styles, images and columns for its DPI.
   void Attach(HWND list, int dpi);
   HWND hwnd() const { return list_.hwnd(); }
+  // The window moved to a monitor of another DPI: the mark images for it,
+  // and the columns keep their widths (the user's too) in 96-DPI pixels.
+  void ChangeDpi(platform::DpiScale from, platform::DpiScale to);
 
   CListCtrlHelp& List() { return list_; }
   const CListCtrlHelp& List() const { return list_; }
