@@ -6,6 +6,7 @@
 #include "app/LangText.h"
 #include "app/TextIds.h"
 #include "engine/PathList.h"
+#include "platform/Dpi_win.h"
 #include "platform/Handles_win.h"
 #include "platform/Window_win.h"
 #include "resources/resource.h"
@@ -16,6 +17,7 @@ namespace {
 using engine::PathBox;
 
 constexpr UINT kWarningTickMs = 300;
+// At 96 DPI.
 constexpr int kBalloonWidth = 600;
 // The folder buttons read more of a field than a run does.
 constexpr size_t kFieldChars = 1024;
@@ -167,7 +169,7 @@ void FolderField::StartWarning(const std::wstring& message, const std::wstring& 
     tool.lpszText = text.data();
     ::SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(tip, TTM_SETTITLEW, TTI_INFO, reinterpret_cast<LPARAM>(title.c_str()));
-    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, kBalloonWidth);
+    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, platform::WindowScale(dialog_).Scale(kBalloonWidth));
     ::SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
     // Its lower left corner at the field's upper left corner.
     RECT field{}, balloon{};

@@ -271,6 +271,11 @@ TEST_F(CompareWindowDpi, OpensLaidOutAsAt96DpiTimesTheFactor) {
       ExpectNoOverlaps(view.hwnd());
       ExpectLabelsFit(view);
     }
+    view.Folder(engine::PathBox::Right).StartWarning(L"Bad path", L"Check");
+    EXPECT_EQ(::SendMessageW(comparewindow::FolderField::BalloonTip(), TTM_GETMAXTIPWIDTH, 0, 0),
+              scale.Scale(600))
+        << "the balloon's width";
+    view.Folder(engine::PathBox::Right).EndWarning();
   }
   ::DestroyWindow(host);
 }
