@@ -98,6 +98,14 @@ inline std::vector<MenuEntry> ChooseFromOptionMenu(comparewindow::CImgCmp2017& v
 }
 
 // Waits until the run's worker has ended.
+// A child window's rectangle in its parent's client co-ordinates.
+inline RECT RectIn(HWND parent, HWND child) {
+  RECT rect{};
+  ::GetWindowRect(child, &rect);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 inline bool WaitForRunEnd(comparewindow::CImgCmp2017& view, DWORD limitMs = kRunLimitMs) {
   return PumpUntil([&] { return !view.WorkerActive(); }, limitMs);
 }

@@ -79,13 +79,6 @@ std::vector<Placed> PlacedControls(CImgCmp2017& view) {
   };
 }
 
-RECT RectIn(HWND parent, HWND child) {
-  RECT rect{};
-  ::GetWindowRect(child, &rect);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 HFONT FontOf(HWND control) {
   return reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
 }
@@ -149,7 +142,7 @@ int ExpectScaledLayout(CImgCmp2017& view, platform::DpiScale scale) {
     EXPECT_EQ(::IsWindowVisible(placed.control) != FALSE, box.visible) << placed.name;
     if (!box.visible) continue;
     const RECT want = scale.Scaled(RECT{box.left, box.top, box.right, box.bottom});
-    const RECT got = RectIn(view.hwnd(), placed.control);
+    const RECT got = guitest::RectIn(view.hwnd(), placed.control);
     const int deviation =
         std::max({std::abs(got.left - want.left), std::abs(got.top - want.top),
                   std::abs(got.right - want.right), std::abs(got.bottom - want.bottom)});
@@ -164,7 +157,8 @@ int ExpectScaledLayout(CImgCmp2017& view, platform::DpiScale scale) {
 void ExpectNoOverlaps(HWND dialog) {
   std::vector<std::pair<int, RECT>> shown;
   for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    if (::IsWindowVisible(child)) shown.push_back({::GetDlgCtrlID(child), RectIn(dialog, child)});
+    if (::IsWindowVisible(child))
+      shown.push_back({::GetDlgCtrlID(child), guitest::RectIn(dialog, child)});
   for (size_t i = 0; i < shown.size(); ++i)
     for (size_t j = i + 1; j < shown.size(); ++j) {
       RECT both{};
@@ -305,7 +299,7 @@ TEST_F(CompareWindowDpi, MovedToAMonitorOfAnotherDpiIsMadeAsIfOpenedThere) {
   for (int column = 0; column < comparewindow::kColumnCount; ++column)
     widthsBefore.push_back(ListView_GetColumnWidth(view->ResultList(), column));
   for (const Placed& placed : PlacedControls(*view))
-    placedBefore.push_back(RectIn(dialog, placed.control));
+    placedBefore.push_back(guitest::RectIn(dialog, placed.control));
 
   const auto moveTo = [&](int to, int from) {
     RECT window{};
@@ -333,7 +327,7 @@ TEST_F(CompareWindowDpi, MovedToAMonitorOfAnotherDpiIsMadeAsIfOpenedThere) {
   ExpectFontsAndImagesFor(*view, dpi);
   const std::vector<Placed> again = PlacedControls(*view);
   for (size_t i = 0; i < again.size(); ++i) {
-    const RECT now = RectIn(dialog, again[i].control);
+    const RECT now = guitest::RectIn(dialog, again[i].control);
     EXPECT_TRUE(::EqualRect(&now, &placedBefore[i])) << again[i].name;
   }
   for (int column = 0; column < comparewindow::kColumnCount; ++column)

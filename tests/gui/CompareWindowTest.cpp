@@ -137,13 +137,6 @@ std::wstring MainValue(const wchar_t* key) {
   return app::Settings().ReadString(app::Settings().SettingsName(), key, L"<missing>");
 }
 
-RECT RectIn(HWND parent, HWND child) {
-  RECT rect{};
-  ::GetWindowRect(child, &rect);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 // What a field's edit part is painted with: the background colour the field gives.
 COLORREF FieldBackground(HWND field) {
   platform::UniqueDc dc(::CreateCompatibleDC(nullptr));
@@ -396,16 +389,17 @@ TEST_F(CompareWindow, OneFolderModeShowsOnlyTheRightFieldAcrossTheWidth) {
   ::GetClientRect(Dialog(), &client);
   for (int id : {IDC_FIELD_LEFT, IDC_CHOOSE_LEFT, IDC_ADD_LEFT})
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(Dialog(), id))) << id;
-  EXPECT_EQ(RectIn(Dialog(), view.Folder(PathBox::Right).Combo().hwnd()).left,
+  EXPECT_EQ(guitest::RectIn(Dialog(), view.Folder(PathBox::Right).Combo().hwnd()).left,
             comparewindow::kMargin);
-  EXPECT_EQ(RectIn(Dialog(), ::GetDlgItem(Dialog(), IDC_ADD_RIGHT)).right,
+  EXPECT_EQ(guitest::RectIn(Dialog(), ::GetDlgItem(Dialog(), IDC_ADD_RIGHT)).right,
             client.right - comparewindow::kMargin);
 
   guitest::ChooseFromOptionMenu(view, view.Toolbars().MatchBar(), comparewindow::kMatchCompareMode,
                                 2);
   EXPECT_TRUE(::IsWindowVisible(view.Folder(PathBox::Left).Combo().hwnd()));
-  EXPECT_EQ(RectIn(Dialog(), ::GetDlgItem(Dialog(), IDC_ADD_LEFT)).right, client.right / 2 - 70);
-  EXPECT_EQ(RectIn(Dialog(), view.Folder(PathBox::Right).Combo().hwnd()).left,
+  EXPECT_EQ(guitest::RectIn(Dialog(), ::GetDlgItem(Dialog(), IDC_ADD_LEFT)).right,
+            client.right / 2 - 70);
+  EXPECT_EQ(guitest::RectIn(Dialog(), view.Folder(PathBox::Right).Combo().hwnd()).left,
             client.right / 2 + 70);
 }
 
@@ -426,7 +420,8 @@ TEST_F(CompareWindow, FilePanelsShowThePreviewedFolder) {
   RECT host{};
   ::GetClientRect(::GetDlgItem(Dialog(), IDC_PREVIEW_RIGHT), &host);
   EXPECT_EQ(
-      RectIn(::GetDlgItem(Dialog(), IDC_PREVIEW_RIGHT), view.Preview(Side::Right).hwnd()).left,
+      guitest::RectIn(::GetDlgItem(Dialog(), IDC_PREVIEW_RIGHT), view.Preview(Side::Right).hwnd())
+          .left,
       host.right / 2 + 2);
 
   guitest::ChooseFromOptionMenu(view, view.Toolbars().SearchBar(), kSearchViewMode, 2);
