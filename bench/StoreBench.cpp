@@ -13,6 +13,7 @@
 #include "bench/BenchReport.h"
 #include "engine/FingerprintPhase.h"
 #include "engine/FingerprintStore.h"
+#include "tests/support/NoShellServices.h"
 #include "tests/support/SyntheticEntries.h"
 
 namespace {
@@ -69,22 +70,12 @@ const StoredSet& Stored(int count) {
 }
 
 // Nothing may be decoded: every picture is in the store.
-class NoDecoding : public engine::PictureServices {
+class NoDecoding : public testsupport::NoShellServices {
  public:
   std::unique_ptr<engine::PictureFile> Open(const std::wstring&) override {
     ++opened;
     return nullptr;
   }
-  std::optional<platform::Bitmap32> ShellExtract(const std::wstring&, int, int, uint32_t) override {
-    return std::nullopt;
-  }
-  std::optional<platform::Bitmap32> ShellSquareThumbnail(const std::wstring&, int) override {
-    return std::nullopt;
-  }
-  std::optional<std::pair<int, int>> ShellImageSize(const std::wstring&) override {
-    return std::nullopt;
-  }
-  bool ShellIsAtLeast(const std::wstring&, int) override { return false; }
   static inline std::atomic<int> opened{0};
 };
 

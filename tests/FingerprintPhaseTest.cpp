@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/FingerprintPhase.h"
+#include "tests/support/NoShellServices.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class GatedPictures {
   }
 };
 
-class GatedServices : public engine::PictureServices {
+class GatedServices : public testsupport::NoShellServices {
  public:
   explicit GatedServices(GatedPictures& gate) : gate_(gate) {}
   class File : public engine::PictureFile {
@@ -68,16 +69,6 @@ class GatedServices : public engine::PictureServices {
     gate_.Wait(static_cast<size_t>(std::stoul(path.substr(path.rfind(L'/') + 1))));
     return std::make_unique<File>();
   }
-  std::optional<Bitmap32> ShellExtract(const std::wstring&, int, int, uint32_t) override {
-    return std::nullopt;
-  }
-  std::optional<Bitmap32> ShellSquareThumbnail(const std::wstring&, int) override {
-    return std::nullopt;
-  }
-  std::optional<std::pair<int, int>> ShellImageSize(const std::wstring&) override {
-    return std::nullopt;
-  }
-  bool ShellIsAtLeast(const std::wstring&, int) override { return false; }
 
  private:
   GatedPictures& gate_;

@@ -21,6 +21,7 @@
 #include "platform/DataFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -414,24 +415,12 @@ TEST_F(StoreTest, SecondStartTakesEntriesFromTheStore) {
 TEST_F(StoreTest, KillWhileWritingLosesNothingStoredBefore) {
   Fill(50);
   for (uint32_t seed = 1; seed <= 12; ++seed) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeFds[0]);
-      WriteForever(path_, folder_, seed, pipeFds[1], 1 << 20);
-    }
-    close(pipeFds[1]);
     // The moment: after a seeded number of the child's writes.
     std::mt19937 random(seed);
     const int writes = 1 + static_cast<int>(random() % 40);
-    char c;
-    for (int i = 0; i < writes; ++i) ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFds[0]);
+    const int status = testsupport::KillAfterSteps(
+        writes, [&](int tellFd) { WriteForever(path_, folder_, seed, tellFd, 1 << 20); });
+    ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFSIGNALED(status));
 
     auto store = Open();

@@ -8,6 +8,7 @@
 #include "engine/HiddenPairs.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/TempFolder.h"
 
 #ifndef _WIN32
@@ -176,24 +177,12 @@ TEST_F(HiddenPairsTest, KillWhileWritingLosesNothingHiddenBefore) {
     HideMany(*pairs, 0, 20);
   }
   for (uint32_t seed = 1; seed <= 12; ++seed) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
     const int first = 100000 * static_cast<int>(seed);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeFds[0]);
-      HideUntilKilled(path_, first, 1 << 20, pipeFds[1]);
-    }
-    close(pipeFds[1]);
     std::mt19937 random(seed);
     const int writes = 1 + static_cast<int>(random() % 60);
-    char c;
-    for (int i = 0; i < writes; ++i) ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFds[0]);
+    ASSERT_NE(testsupport::KillAfterSteps(
+                  writes, [&](int tellFd) { HideUntilKilled(path_, first, 1 << 20, tellFd); }),
+              -1);
 
     auto pairs = Open();
     ASSERT_TRUE(pairs) << seed;

@@ -36,11 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::RemoveFile(g_file + L".damaged");
-  platform::RemoveFile(g_file + L".newer");
-  if (!platform::WriteFileBytes(g_file,
-                                std::string_view(reinterpret_cast<const char*>(data), size)))
-    return 0;
+  if (!fuzzsupport::WriteInput(g_file, data, size)) return 0;
   auto store = engine::FingerprintStore::Open(g_file, UINT64_MAX, nullptr);
   if (!store) __builtin_trap();
   for (int number = 0; number < 4; ++number) {

@@ -21,11 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::RemoveFile(g_file + L".damaged");
-  platform::RemoveFile(g_file + L".newer");
-  if (!platform::WriteFileBytes(g_file,
-                                std::string_view(reinterpret_cast<const char*>(data), size)))
-    return 0;
+  if (!fuzzsupport::WriteInput(g_file, data, size)) return 0;
   const engine::JudgedFile a{L"/pictures/a\t%.jpg", 1, 2}, b{L"/pictures/b.jpg", 3, 4};
   {
     auto pairs = engine::HiddenPairs::Open(g_file, nullptr);

@@ -3,9 +3,12 @@
 // system has it, named after the process, removed when the process ends.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "platform/DataFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace fuzzsupport {
@@ -21,6 +24,15 @@ inline const std::wstring& ScratchFile(const char* suffix = "") {
   }();
   (void)removedAtExit;
   return file;
+}
+
+// Puts an input in the scratch file, with nothing the previous input had
+// set aside beside it; false when it cannot be written.
+inline bool WriteInput(const std::wstring& file, const uint8_t* data, size_t size) {
+  platform::RemoveFile(file + L".damaged");
+  platform::RemoveFile(file + L".newer");
+  return platform::WriteFileBytes(file,
+                                  std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 }  // namespace fuzzsupport

@@ -35,6 +35,7 @@
 #include "tests/gui/CompareFixtures.h"
 #include "tests/gui/MessagePump.h"
 #include "tests/gui/ShellFixtures.h"
+#include "tests/support/NoShellServices.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -92,23 +93,13 @@ class GeneratedPicture : public engine::PictureFile {
   int number_;
 };
 
-class GeneratedPictures : public engine::PictureServices {
+class GeneratedPictures : public testsupport::NoShellServices {
  public:
   std::unique_ptr<engine::PictureFile> Open(const std::wstring& path) override {
     const int number = PictureNumber(path);
     if (number < 0) return nullptr;
     return std::make_unique<GeneratedPicture>(number);
   }
-  std::optional<platform::Bitmap32> ShellExtract(const std::wstring&, int, int, uint32_t) override {
-    return std::nullopt;
-  }
-  std::optional<platform::Bitmap32> ShellSquareThumbnail(const std::wstring&, int) override {
-    return std::nullopt;
-  }
-  std::optional<std::pair<int, int>> ShellImageSize(const std::wstring&) override {
-    return std::nullopt;
-  }
-  bool ShellIsAtLeast(const std::wstring&, int) override { return false; }
 };
 
 int64_t NowUs() {
